@@ -1,0 +1,76 @@
+// The engine's view of the outside world: window, events, clock, present and message boxes.
+// Two backends implement it (SDL for real play, headless for tests); one is made in main.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WinTypes.h"
+#include "res/ByteString.h"
+
+namespace kestra {
+
+// Pixel layouts a frame can be presented in. XRGB32 is 0x00RRGGBB in a 32-bit word; RGB555 is
+// 0RRRRRGGGGGBBBBB in a 16-bit word. Rows are `pitch` bytes apart.
+enum class PixelFormat { XRGB32, RGB555 };
+
+struct PixelView {
+  const void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  PixelFormat format = PixelFormat::XRGB32;
+};
+
+// Options shared by both backends, taken from the command line.
+struct PlatformOptions {
+  std::string inputScript;  // scripted-input file, empty for none
+  std::string shotDir;      // where `shot` lines and --shot-dir frames are written
+  int scale = 1;            // window scale factor (real backend)
+  std::uint32_t maxMs = 0;  // engine-clock limit after which a quit is posted (0 = none)
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Clock: milliseconds of the engine clock. The headless clock only moves when the engine waits.
+  virtual std::uint32_t TimeGetTime() = 0;
+  virtual void Sleep(std::uint32_t ms) = 0;
+
+  // The one main window with a client area of width x height. The title is Shift-JIS.
+  virtual bool CreateMainWindow(const ByteString& title, int width, int height) = 0;
+  virtual void DestroyMainWindow() = 0;
+  virtual bool HasWindow() const = 0;
+  // Requests that the window be closed (as the close button does): a WM_DESTROY follows.
+  virtual void CloseMainWindow() = 0;
+
+  // Blocking wait for the next message; the window timer (SetTimer) wakes it. Returns false only
+  // when the backend has nothing more to deliver (headless script exhausted and no timer).
+  virtual bool GetMessage(WindowMessage& out) = 0;
+  // Non-blocking: false when no message is waiting.
+  virtual bool PeekMessage(WindowMessage& out) = 0;
+  virtual void PostMessage(const WindowMessage& message) = 0;
+  // Periodic WM_TIMER to keep the message wait returning; 0 stops it.
+  virtual void SetTimer(std::uint32_t periodMs) = 0;
+  // Periodic WM_STREAM_TICK (the music refill tick); 0 stops it.
+  virtual void SetStreamTimer(std::uint32_t periodMs) = 0;
+
+  // Input queries.
+  virtual bool IsActiveWindow() const = 0;
+  virtual POINT CursorPos() const = 0;  // in client pixels of the 800x600 screen
+
+  // Display.
+  virtual int DesktopDepth() const = 0;  // bits per pixel of the desktop
+  virtual bool SetFullScreen(bool on) = 0;
+  virtual bool IsFullScreen() const = 0;
+
+  // Copies rect of the frame to the window (rect in frame pixels, clipped by the backend).
+  virtual void Present(const PixelView& frame, const RECT& rect) = 0;
+
+  // Modal message box; text and caption are Shift-JIS. Returns IDOK, IDYES, ... The headless
+  // backend never blocks: it records the box and answers `headlessAnswer`.
+  virtual int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) = 0;
+};
+
+}  // namespace kestra
