@@ -69,8 +69,23 @@ class Platform {
   virtual void Present(const PixelView& frame, const RECT& rect) = 0;
 
   // Modal message box; text and caption are Shift-JIS. Returns IDOK, IDYES, ... The headless
-  // backend never blocks: it records the box and answers `headlessAnswer`.
+  // backend never blocks: it logs and records the box and answers as its script says (IDOK or
+  // IDYES by default).
   virtual int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) = 0;
 };
+
+}  // namespace kestra
+
+namespace kestra {
+
+// The backend the running program (or a test) installed. The engine's subsystems are single
+// instances and reach the outside world through this one pointer, as they reach GameApp.
+Platform* ActivePlatform();
+void SetActivePlatform(Platform* platform);
+
+// Shortcuts that work with or without an installed backend: without one, the clock is a steady
+// clock from process start and message boxes only go to stderr (answering IDOK).
+std::uint32_t TimeGetTime();
+int ShowMessageBox(const ByteString& text, const ByteString& caption, unsigned style);
 
 }  // namespace kestra
