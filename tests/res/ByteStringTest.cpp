@@ -36,7 +36,9 @@ TEST(ByteString, ReserveAndResizeRules) {
 
 TEST(ByteString, TruncateAndKeepRightRespectDoubleByteCharacters) {
   // "ab" then the two-byte character 0x82 0xA0, then "c".
-  const char text[] = "ab\x82\xA0" "c";
+  const char text[] =
+      "ab\x82\xA0"
+      "c";
   ByteString s(text);
   s.Truncate(3);  // 3 is the second byte of the character: cut one earlier
   EXPECT_EQ(s.Length(), 2);
@@ -51,10 +53,14 @@ TEST(ByteString, TruncateAndKeepRightRespectDoubleByteCharacters) {
   EXPECT_STREQ(r.CStr(), "c");
   ByteString r2(text);
   r2.KeepRight(3);
-  EXPECT_STREQ(r2.CStr(), "\x82\xA0" "c");
+  EXPECT_STREQ(r2.CStr(),
+               "\x82\xA0"
+               "c");
 
   // A lead-byte value that is really a trail byte of the previous character is not a lead.
-  const char tricky[] = "\x81\x81\x81" "A";  // two characters: 0x81 0x81, then 0x81 'A'
+  const char tricky[] =
+      "\x81\x81\x81"
+      "A";  // two characters: 0x81 0x81, then 0x81 'A'
   ByteString u(tricky);
   u.Truncate(2);
   EXPECT_EQ(u.Length(), 2);
