@@ -477,20 +477,20 @@ Font* CreateFontIndirect(const LOGFONTA& description) {
 
 void DeleteFont(Font* font) { FontLibrary::Get().Release(font); }
 
-Font* SelectFont(DeviceContext* dc, Font* font) {
+Font* SelectFont(FontContext* dc, Font* font) {
   if (!dc) return nullptr;
   Font* previous = dc->font;
   dc->font = font;
   return previous;
 }
 
-bool GetCharABCWidths(DeviceContext* dc, unsigned code, ABC* out) {
+bool GetCharABCWidths(FontContext* dc, unsigned code, ABC* out) {
   if (!dc || !dc->font || !out) return false;
   *out = dc->font->GetGlyph(code)->abc;
   return true;
 }
 
-std::uint32_t GetGlyphOutline(DeviceContext* dc, unsigned code, unsigned format,
+std::uint32_t GetGlyphOutline(FontContext* dc, unsigned code, unsigned format,
                               GLYPHMETRICS* metrics, std::uint32_t bufferSize, void* buffer,
                               const MAT2* /*transform: only the identity is used*/) {
   if (!dc || !dc->font || format != GGO_GRAY8_BITMAP) return GDI_ERROR;
@@ -503,7 +503,7 @@ std::uint32_t GetGlyphOutline(DeviceContext* dc, unsigned code, unsigned format,
   return size;
 }
 
-bool GetTextMetrics(DeviceContext* dc, TEXTMETRICA* out) {
+bool GetTextMetrics(FontContext* dc, TEXTMETRICA* out) {
   if (!dc || !dc->font || !out) return false;
   const Font* f = dc->font;
   out->tmHeight = f->yPixels;
@@ -515,21 +515,21 @@ bool GetTextMetrics(DeviceContext* dc, TEXTMETRICA* out) {
   return true;
 }
 
-COLORREF SetTextColor(DeviceContext* dc, COLORREF colour) {
+COLORREF SetTextColor(FontContext* dc, COLORREF colour) {
   if (!dc) return 0;
   COLORREF previous = dc->textColour;
   dc->textColour = colour;
   return previous;
 }
 
-int SetBkMode(DeviceContext* dc, int mode) {
+int SetBkMode(FontContext* dc, int mode) {
   if (!dc) return 0;
   int previous = dc->bkMode;
   dc->bkMode = mode;
   return previous;
 }
 
-unsigned SetTextAlign(DeviceContext* dc, unsigned align) {
+unsigned SetTextAlign(FontContext* dc, unsigned align) {
   if (!dc) return 0;
   unsigned previous = dc->textAlign;
   dc->textAlign = align;
@@ -538,7 +538,7 @@ unsigned SetTextAlign(DeviceContext* dc, unsigned align) {
 
 namespace {
 
-void PutPixel(const PixelBlock& block, int x, int y, std::uint32_t pixel32, std::uint16_t pixel16) {
+void PutPixel(const TextCanvas& block, int x, int y, std::uint32_t pixel32, std::uint16_t pixel16) {
   if (x < 0 || y < 0 || x >= block.width || y >= block.height) return;
   char* row = static_cast<char*>(block.pixels) +
               static_cast<std::ptrdiff_t>(y) * block.stride * block.bytesPerPixel;
@@ -551,9 +551,9 @@ void PutPixel(const PixelBlock& block, int x, int y, std::uint32_t pixel32, std:
 }  // namespace
 
 // Only the transparent background is drawn: the engine never asks for an opaque one.
-bool TextOut(DeviceContext* dc, int x, int y, const char* text, int length) {
+bool TextOut(FontContext* dc, int x, int y, const char* text, int length) {
   if (!dc || !dc->font || !text || length < 0) return false;
-  const PixelBlock& block = dc->block;
+  const TextCanvas& block = dc->block;
   if (!block.pixels || block.width <= 0 || block.height <= 0 || block.stride < block.width)
     return false;
   Font* font = dc->font;

@@ -29,26 +29,26 @@ void EnumFontFamilies(const std::function<int(const FontFamilyInfo&)>& callback)
 Font* CreateFontIndirect(const LOGFONTA& description);
 void DeleteFont(Font* font);
 // Selects the font into the context and returns the one that was selected before.
-Font* SelectFont(DeviceContext* dc, Font* font);
+Font* SelectFont(FontContext* dc, Font* font);
 
 // Shift-JIS character code: a double-byte character is lead * 256 + trail.
-bool GetCharABCWidths(DeviceContext* dc, unsigned code, ABC* out);
+bool GetCharABCWidths(FontContext* dc, unsigned code, ABC* out);
 // With a null buffer (or size 0) returns the bytes the coverage bitmap needs; with a buffer,
 // fills it (rows padded to 4 bytes, values 0..64) and returns the same size. Fills `metrics`
 // either way. GDI_ERROR for a format other than GGO_GRAY8_BITMAP, a too-small buffer or no font.
-std::uint32_t GetGlyphOutline(DeviceContext* dc, unsigned code, unsigned format,
+std::uint32_t GetGlyphOutline(FontContext* dc, unsigned code, unsigned format,
                               GLYPHMETRICS* metrics, std::uint32_t bufferSize, void* buffer,
                               const MAT2* transform);
-bool GetTextMetrics(DeviceContext* dc, TEXTMETRICA* out);
+bool GetTextMetrics(FontContext* dc, TEXTMETRICA* out);
 
-COLORREF SetTextColor(DeviceContext* dc, COLORREF colour);
-int SetBkMode(DeviceContext* dc, int mode);
-unsigned SetTextAlign(DeviceContext* dc, unsigned align);
+COLORREF SetTextColor(FontContext* dc, COLORREF colour);
+int SetBkMode(FontContext* dc, int mode);
+unsigned SetTextAlign(FontContext* dc, unsigned align);
 
 // Draws `length` bytes of Shift-JIS text with its top-left corner at (x, y), monochrome, in the
 // context's text colour; only glyph pixels change, and nothing is written outside the block.
 // Each character advances the pen by A + B + C of the selected font.
-bool TextOut(DeviceContext* dc, int x, int y, const char* text, int length);
+bool TextOut(FontContext* dc, int x, int y, const char* text, int length);
 
 // Where the shipped fontconfig aliases were loaded from (empty when none was found); the tool
 // and the tests report it.

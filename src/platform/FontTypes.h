@@ -1,4 +1,5 @@
-// Plain GDI-shaped value types of the font service: font descriptions, glyph metrics, pixel blocks.
+// Plain GDI-shaped value types of the font service: font descriptions, glyph metrics, text
+// canvases.
 #pragma once
 
 #include <cstdint>
@@ -80,9 +81,10 @@ struct MAT2 {
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-// A block of pixels that text is drawn into: a surface lends it. Rows are `stride` pixels apart;
-// a pixel is 4 bytes (0x00RRGGBB) or 2 bytes (0RRRRRGGGGGBBBBB).
-struct PixelBlock {
+// The pixels that text is drawn into: a surface's device-context store lends its block (the text
+// subsystem copies the block's description in here). Rows are `stride` pixels apart; a pixel is
+// 4 bytes (0x00RRGGBB) or 2 bytes (0RRRRRGGGGGBBBBB).
+struct TextCanvas {
   void* pixels = nullptr;
   int width = 0;
   int height = 0;
@@ -92,11 +94,11 @@ struct PixelBlock {
 
 class Font;
 
-// What a surface lends for text drawing, standing in for a GDI device context: the pixel block
-// and the drawing state that the text calls use. The font belongs to the font service; the
-// context only points at the one selected into it.
-struct DeviceContext {
-  PixelBlock block;
+// The font service's side of a GDI device context: the canvas and the drawing state the text
+// calls use. The font belongs to the font service; the context only points at the one selected
+// into it.
+struct FontContext {
+  TextCanvas block;
   Font* font = nullptr;
   COLORREF textColour = 0;
   int bkMode = OPAQUE;

@@ -12,7 +12,7 @@ TextStyle::TextStyle() : record(std::make_unique<TextStyleRecord>()) { Reset(); 
 
 TextStyle::~TextStyle() = default;
 
-int TextStyle::DrawToDC(DeviceContext* dc, int x, int y, const char* text) {
+int TextStyle::DrawToDC(FontContext* dc, int x, int y, const char* text) {
   if (!dc || !text) return 3;
   Font* font = CreateFontIndirect(record->font);
   Font* previous = SelectFont(dc, font);

@@ -31,7 +31,7 @@ class TextStyle {
   TextStyle& operator=(const TextStyle&) = delete;
 
   // 3 for a null context or text, else 0.
-  int DrawToDC(DeviceContext* dc, int x, int y, const char* text);
+  int DrawToDC(FontContext* dc, int x, int y, const char* text);
   int ResetRecord(TextStyleRecord* record) const;
   void Reset();
   // 3 for null, 8 for a record whose size field is not 76; the style is unchanged then.

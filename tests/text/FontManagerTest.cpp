@@ -226,8 +226,8 @@ TEST(TextStyle, RecordDefaultsAndSetters) {
 TEST(TextStyle, ShadowAndBoldPasses) {
   auto draw = [](std::uint8_t shadow, std::uint8_t bold) {
     std::vector<std::uint32_t> px(40 * 24, 0xFFFF00FF);
-    DeviceContext dc;
-    dc.block = PixelBlock{px.data(), 40, 24, 40, 4};
+    FontContext dc;
+    dc.block = TextCanvas{px.data(), 40, 24, 40, 4};
     TextStyle style;
     style.SetSize(20);
     style.SetShadow(shadow);

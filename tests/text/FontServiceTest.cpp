@@ -33,9 +33,9 @@ unsigned Code(const char* utf8) {
 // A context over a pixel buffer owned by the test.
 struct Canvas {
   std::vector<std::uint32_t> pixels;
-  DeviceContext dc;
+  FontContext dc;
   Canvas(int w, int h, std::uint32_t fill) : pixels(static_cast<size_t>(w) * h, fill) {
-    dc.block = PixelBlock{pixels.data(), w, h, w, 4};
+    dc.block = TextCanvas{pixels.data(), w, h, w, 4};
   }
 };
 
