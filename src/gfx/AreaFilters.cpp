@@ -1,0 +1,239 @@
+// Mosaic, blur and rotation written once over the channel layout of each pixel format.
+#include "gfx/AreaFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace kestra {
+
+namespace {
+
+// Channels of an XRGB32 pixel: its four bytes, averaged alike.
+struct Format32 {
+  using Pixel = std::uint32_t;
+  static constexpr int kChannels = 4;
+  static std::uint32_t Get(Pixel p, int c) { return (p >> (8 * c)) & 0xFF; }
+  static Pixel Make(const std::uint32_t* ch) {
+    return ch[0] | (ch[1] << 8) | (ch[2] << 16) | (ch[3] << 24);
+  }
+};
+
+// Channels of an RGB555 pixel: blue, green, red, five bits each.
+struct Format16 {
+  using Pixel = std::uint16_t;
+  static constexpr int kChannels = 3;
+  static std::uint32_t Get(Pixel p, int c) { return (p >> (5 * c)) & 31; }
+  static Pixel Make(const std::uint32_t* ch) {
+    return static_cast<Pixel>(ch[0] | (ch[1] << 5) | (ch[2] << 10));
+  }
+};
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+template <typename F>
+void Mosaic(typename F::Pixel* pixels, int stride, const RECT& area, int size, int step,
+            int originX, int originY) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  // Move the grid origin by whole cells to the last grid line at or before the area's corner.
+  auto align = [size](std::int64_t origin, std::int64_t edge) {
+    if (edge < origin) return origin - size * ((origin - edge + size - 1) / size);
+    return origin + size * ((edge - origin) / size);
+  };
+  const std::int64_t gx = align(originX, area.left);
+  const std::int64_t gy = align(originY, area.top);
+  using Pixel = typename F::Pixel;
+  for (std::int64_t by = gy; by < area.bottom; by += size) {
+    const int top = static_cast<int>(std::max<std::int64_t>(by, area.top));
+    const int bottom = static_cast<int>(std::min<std::int64_t>(by + size, area.bottom));
+    for (std::int64_t bx = gx; bx < area.right; bx += size) {
+      const int left = static_cast<int>(std::max<std::int64_t>(bx, area.left));
+      const int right = static_cast<int>(std::min<std::int64_t>(bx + size, area.right));
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      for (int y = top; y < bottom; y += step) {
+        const Pixel* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = left; x < right; x += step) {
+          for (int c = 0; c < F::kChannels; ++c) sum[c] += F::Get(row[x], c);
+        }
+      }
+      const std::uint64_t count = static_cast<std::uint64_t>(CeilDiv(right - left, step)) *
+                                  static_cast<std::uint64_t>(CeilDiv(bottom - top, step));
+      std::uint32_t mean[4] = {0, 0, 0, 0};
+      for (int c = 0; c < F::kChannels; ++c) mean[c] = static_cast<std::uint32_t>(sum[c] / count);
+      const Pixel colour = F::Make(mean);
+      for (int y = top; y < bottom; ++y) {
+        Pixel* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = left; x < right; ++x) row[x] = colour;
+      }
+    }
+  }
+}
+
+// Direct form: for every pixel, every sample of its window.
+template <typename F>
+void BlurDirect(typename F::Pixel* dst, int dstStride, const typename F::Pixel* src, int srcStride,
+                const RECT& area, int radius, int step) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      std::uint64_t count = 0;
+      for (std::int64_t j = -(radius / step); j <= radius / step; ++j) {
+        const std::int64_t sy = y + j * step;
+        if (sy < area.top || sy >= area.bottom) continue;
+        for (std::int64_t i = -(radius / step); i <= radius / step; ++i) {
+          const std::int64_t sx = x + i * step;
+          if (sx < area.left || sx >= area.right) continue;
+          const auto p = src[sy * srcStride + sx];
+          for (int c = 0; c < F::kChannels; ++c) sum[c] += F::Get(p, c);
+          ++count;
+        }
+      }
+      std::uint32_t ch[4] = {0, 0, 0, 0};
+      for (int c = 0; c < F::kChannels; ++c) ch[c] = static_cast<std::uint32_t>(sum[c] / count);
+      dst[static_cast<std::ptrdiff_t>(y) * dstStride + x] = F::Make(ch);
+    }
+  }
+}
+
+// Window [i - k*step, i + k*step] of index i among n, restricted to i's class mod step.
+struct Window {
+  int lo;
+  int hi;
+};
+inline Window WindowOf(int i, int n, int k, int step) {
+  const int up = std::min(k, (n - 1 - i) / step);
+  const int down = std::min(k, i / step);
+  return {i - down * step, i + up * step};
+}
+
+// Running-sum form: the window is a rectangle of samples, so the sum splits into a sum along the
+// row followed by one down the column; both come from prefix sums taken every step-th element.
+// Prefix sums wrap in 32 bits, and differences of wrapped sums are exact while the window's true
+// sum stays below 2^32, which the caller guarantees by the window size.
+template <typename F>
+void BlurRunning(typename F::Pixel* dst, int dstStride, const typename F::Pixel* src, int srcStride,
+                 const RECT& area, int radius, int step) {
+  const int w = area.right - area.left;
+  const int h = area.bottom - area.top;
+  const int k = radius / step;
+  constexpr int C = F::kChannels;
+  std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * h * C);
+  std::vector<std::uint32_t> prefix(static_cast<std::size_t>(w) * C);
+  std::vector<std::uint32_t> countX(w);
+  for (int i = 0; i < w; ++i) {
+    const Window win = WindowOf(i, w, k, step);
+    countX[i] = static_cast<std::uint32_t>((win.hi - win.lo) / step + 1);
+  }
+  for (int y = 0; y < h; ++y) {
+    const auto* s = src + static_cast<std::ptrdiff_t>(area.top + y) * srcStride + area.left;
+    for (int i = 0; i < w; ++i) {
+      for (int c = 0; c < C; ++c) {
+        const std::uint32_t before = i >= step ? prefix[(i - step) * C + c] : 0;
+        prefix[i * C + c] = before + F::Get(s[i], c);
+      }
+    }
+    std::uint32_t* out = rows.data() + static_cast<std::size_t>(y) * w * C;
+    for (int i = 0; i < w; ++i) {
+      const Window win = WindowOf(i, w, k, step);
+      for (int c = 0; c < C; ++c) {
+        const std::uint32_t below = win.lo >= step ? prefix[(win.lo - step) * C + c] : 0;
+        out[i * C + c] = prefix[win.hi * C + c] - below;
+      }
+    }
+  }
+  // Column prefix sums in place, every step-th row.
+  for (int y = step; y < h; ++y) {
+    std::uint32_t* row = rows.data() + static_cast<std::size_t>(y) * w * C;
+    const std::uint32_t* up = row - static_cast<std::size_t>(step) * w * C;
+    for (int i = 0; i < w * C; ++i) row[i] += up[i];
+  }
+  for (int y = 0; y < h; ++y) {
+    const Window win = WindowOf(y, h, k, step);
+    const std::uint32_t countY = static_cast<std::uint32_t>((win.hi - win.lo) / step + 1);
+    const std::uint32_t* hiRow = rows.data() + static_cast<std::size_t>(win.hi) * w * C;
+    const std::uint32_t* loRow =
+        win.lo >= step ? rows.data() + static_cast<std::size_t>(win.lo - step) * w * C : nullptr;
+    auto* d = dst + static_cast<std::ptrdiff_t>(area.top + y) * dstStride + area.left;
+    for (int i = 0; i < w; ++i) {
+      const std::uint32_t count = countX[i] * countY;
+      std::uint32_t ch[4] = {0, 0, 0, 0};
+      for (int c = 0; c < C; ++c) {
+        const std::uint32_t sum = hiRow[i * C + c] - (loRow ? loRow[i * C + c] : 0);
+        ch[c] = sum / count;
+      }
+      d[i] = F::Make(ch);
+    }
+  }
+}
+
+template <typename F>
+void Blur(typename F::Pixel* dst, int dstStride, const typename F::Pixel* src, int srcStride,
+          const RECT& area, int radius, int step, bool fast) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  // A window is never wider than the area, so bound k by it before judging the 32-bit sums.
+  const int extent = std::max(area.right - area.left, area.bottom - area.top);
+  const std::int64_t k = std::min<std::int64_t>(radius / step, extent / step + 1);
+  const std::int64_t samples = (2 * k + 1) * (2 * k + 1);
+  if (fast && samples * 255 < 0xFFFFFFFFLL) {
+    BlurRunning<F>(dst, dstStride, src, srcStride, area, static_cast<int>(k * step), step);
+  } else {
+    BlurDirect<F>(dst, dstStride, src, srcStride, area, static_cast<int>(k * step), step);
+  }
+}
+
+template <typename Pixel>
+void Rotate(const Pixel* src, int srcStride, int width, int height, Pixel* dst, int dstStride,
+            int dstWidth, int dstHeight, float angle) {
+  const int cx = width >> 1;
+  const int cy = height >> 1;
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  const int rows = std::min(height, dstHeight);
+  const int cols = std::min(width, dstWidth);
+  for (int i = 0; i < rows; ++i) {
+    Pixel* out = dst + static_cast<std::ptrdiff_t>(i) * dstStride;
+    const float dy = static_cast<float>(i - cy);
+    for (int j = 0; j < cols; ++j) {
+      const float dx = static_cast<float>(j - cx);
+      const float fx = c * dx - s * dy;
+      const float fy = s * dx + c * dy;
+      // Far outside values cannot be converted to int; they can never land inside either.
+      if (!(std::fabs(fx) < 1e9f) || !(std::fabs(fy) < 1e9f)) continue;
+      const int sx = cx + static_cast<int>(fx);
+      const int sy = cy + static_cast<int>(fy);
+      if (sx >= 0 && sx < width && sy >= 0 && sy < height) {
+        out[j] = src[static_cast<std::ptrdiff_t>(sy) * srcStride + sx];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void MosaicArea32(std::uint32_t* pixels, int stride, const RECT& area, int size, int step,
+                  int originX, int originY) {
+  Mosaic<Format32>(pixels, stride, area, size, step, originX, originY);
+}
+void MosaicArea16(std::uint16_t* pixels, int stride, const RECT& area, int size, int step,
+                  int originX, int originY) {
+  Mosaic<Format16>(pixels, stride, area, size, step, originX, originY);
+}
+void BlurArea32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, int srcStride,
+                const RECT& area, int radius, int step, bool fast) {
+  Blur<Format32>(dst, dstStride, src, srcStride, area, radius, step, fast);
+}
+void BlurArea16(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride,
+                const RECT& area, int radius, int step, bool fast) {
+  Blur<Format16>(dst, dstStride, src, srcStride, area, radius, step, fast);
+}
+void RotateArea32(const std::uint32_t* src, int srcStride, int width, int height,
+                  std::uint32_t* dst, int dstStride, int dstWidth, int dstHeight, float angle) {
+  Rotate(src, srcStride, width, height, dst, dstStride, dstWidth, dstHeight, angle);
+}
+void RotateArea16(const std::uint16_t* src, int srcStride, int width, int height,
+                  std::uint16_t* dst, int dstStride, int dstWidth, int dstHeight, float angle) {
+  Rotate(src, srcStride, width, height, dst, dstStride, dstWidth, dstHeight, angle);
+}
+
+}  // namespace kestra

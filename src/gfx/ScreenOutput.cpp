@@ -1,0 +1,194 @@
+// Screen output set-up, surface creation and presenting, for the XRGB32 and the RGB555 output.
+#include "gfx/ScreenOutput.h"
+
+#include <algorithm>
+#include <new>
+
+#include "gfx/BlitSurface16.h"
+#include "gfx/BlitSurface32.h"
+
+namespace kestra {
+
+int ScreenOutput::Init(const ScreenConfig* c) {
+  if (!c) return 3;
+  if (c->size != kScreenConfigSize) return 20;
+  config = *c;
+  pixelType = InitPixelType(config);
+  windowContext = config.window ? config.window : ActivePlatform();
+  InitOutputMode();
+  backSurface = CreateBlitSurface(1);
+  if (!backSurface) return 19;
+  return backSurface->Create(config.width, config.height);
+}
+
+int ScreenOutput::Shutdown() {
+  windowContext = nullptr;
+  config = ScreenConfig{0, 0, 0, 0, 0, 0, nullptr};
+  return 0;
+}
+
+Surface* ScreenOutput::CreateSurface(int kind) {
+  if (kind < 0 || kind > 2) return nullptr;
+  Surface* s = NewSurface(kind);
+  if (!s) return nullptr;
+  if (Add(s) != 0) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+BlitSurface* ScreenOutput::CreateBlitSurface(int kind) {
+  if (kind < 0 || kind > 2) return nullptr;
+  BlitSurface* s = NewBlitSurface(kind);
+  if (!s) return nullptr;
+  // A surface the list could not take is still handed out, unregistered: its Create then
+  // refuses (20), so the caller sees the failure there.
+  Add(s);
+  return s;
+}
+
+int ScreenOutput::Paint() { return Present(nullptr); }
+
+int ScreenOutput::PresentView(const PixelView& view, const RECT* rect) {
+  const RECT r = rect ? *rect : RECT{0, 0, config.width, config.height};
+  windowContext->Present(view, r);
+  return 0;
+}
+
+// ---- XRGB32 ----
+
+ScreenOutput32::~ScreenOutput32() = default;
+
+Surface* ScreenOutput32::NewSurface(int kind) {
+  if (kind == 0) return new (std::nothrow) MemorySurface32();
+  return new (std::nothrow) DibSurface32();
+}
+
+BlitSurface* ScreenOutput32::NewBlitSurface(int kind) {
+  if (kind == 0) return new (std::nothrow) MemoryBlitSurface32();
+  return new (std::nothrow) DibBlitSurface32();
+}
+
+int ScreenOutput32::InitOutputMode() {
+  outputMode = 32;
+  return 0;
+}
+
+int ScreenOutput32::Shutdown() {
+  if (backSurface) Remove(backSurface);
+  backSurface = nullptr;
+  DestroyAll();
+  return ScreenOutput::Shutdown();
+}
+
+int ScreenOutput32::Present(const RECT* rect) {
+  if (!windowContext) return 23;
+  DeviceContext* dc = backSurface ? backSurface->PresentDC() : nullptr;
+  if (!dc) return 23;
+  const PixelView view{dc->bits, dc->width, dc->height, dc->stride * 4, PixelFormat::XRGB32};
+  return PresentView(view, rect);
+}
+
+// ---- RGB555 ----
+
+ScreenOutput16::~ScreenOutput16() { ReleaseConversion(); }
+
+Surface* ScreenOutput16::NewSurface(int kind) {
+  if (kind == 0) return new (std::nothrow) MemorySurface16();
+  return new (std::nothrow) DibSurface16();
+}
+
+BlitSurface* ScreenOutput16::NewBlitSurface(int kind) {
+  if (kind == 0) return new (std::nothrow) MemoryBlitSurface16();
+  return new (std::nothrow) DibBlitSurface16();
+}
+
+// Every surface this output makes is RGB555 whatever depth the record names, so that is the type
+// it reports: decoders size their rows by it.
+int ScreenOutput16::InitPixelType(const ScreenConfig&) const { return 2; }
+
+int ScreenOutput16::InitOutputMode() {
+  outputMode = 16;
+  CheckDepth();
+  return 0;
+}
+
+void ScreenOutput16::CheckDepth() {
+  const int desktop = windowContext ? windowContext->DesktopDepth() : 32;
+  const bool shallow = desktop == 15 || desktop == 16;
+  if ((outputMode == 32 && shallow) || (outputMode == 16 && !shallow)) {
+    // Without its conversion block a deep desktop still gets the RGB555 frame, which the
+    // backend can show; pointing at a block that is not there would not.
+    if (desktop > 16 && MakeConversion() == 0) {
+      outputMode = 32;
+    } else {
+      outputMode = 16;
+    }
+  }
+}
+
+int ScreenOutput16::MakeConversion() {
+  if (!windowContext) return 20;
+  if (conversion) return 0;
+  if (config.width <= 0 || config.height <= 0) return 24;
+  const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
+  conversion.reset(new (std::nothrow) std::uint32_t[pixels]);
+  if (!conversion) return 24;
+  table.reset(new (std::nothrow) std::uint32_t[32768]);
+  if (!table) {
+    conversion.reset();
+    return 4;
+  }
+  for (std::uint32_t v = 0; v < 32768; ++v) table[v] = Rgb555ToXrgb32(v);
+  return 0;
+}
+
+void ScreenOutput16::ReleaseConversion() {
+  conversion.reset();
+  table.reset();
+}
+
+int ScreenOutput16::Shutdown() {
+  DestroyAll();
+  if (windowContext) ReleaseConversion();
+  backSurface = nullptr;
+  outputMode = 16;
+  return ScreenOutput::Shutdown();
+}
+
+int ScreenOutput16::Present(const RECT* rect) {
+  if (!windowContext) return 23;
+  if (outputMode == 32 && conversion) {
+    RECT r = rect ? *rect : RECT{0, 0, config.width, config.height};
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, config.width);
+    r.bottom = std::min(r.bottom, config.height);
+    if (!backSurface || !backSurface->Pixels()) return backSurface ? backSurface->LastError() : 23;
+    // The back surface may have been given another size; read only the pixels it has.
+    r.right = std::min(r.right, backSurface->Width());
+    r.bottom = std::min(r.bottom, backSurface->Height());
+    for (int y = r.top; y < r.bottom; ++y) {
+      const std::uint16_t* src = backSurface->Row<std::uint16_t>(y);
+      std::uint32_t* dst = conversion.get() + static_cast<std::size_t>(y) * config.width;
+      for (int x = r.left; x < r.right; ++x) dst[x] = table[src[x] & 0x7FFF];
+    }
+    const int code = backSurface->Unlock();
+    if (code != 0) return code;
+    const PixelView view{conversion.get(), config.width, config.height, config.width * 4,
+                         PixelFormat::XRGB32};
+    return PresentView(view, rect);
+  }
+  DeviceContext* dc = backSurface ? backSurface->PresentDC() : nullptr;
+  if (!dc) return 23;
+  const PixelView view{dc->bits, dc->width, dc->height, dc->stride * 2, PixelFormat::RGB555};
+  return PresentView(view, rect);
+}
+
+int ScreenOutput16::Paint() {
+  CheckDepth();
+  return Present(nullptr);
+}
+
+}  // namespace kestra
