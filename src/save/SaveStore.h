@@ -1,0 +1,111 @@
+// The live story record, the 100 save slots, their scrambled file and the thumbnail names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "res/ByteString.h"
+#include "save/SaveRecord.h"
+#include "save/ScrambledFile.h"
+
+namespace kestra {
+
+inline constexpr int kSaveSlotCount = 100;
+inline constexpr std::uint32_t kSaveFilePayloadSize = kSaveRecordSize * kSaveSlotCount;
+inline constexpr const char* kSaveFileName = "v2_save.sav";
+
+// Local wall-clock time as a save stamps it; tests put in a fixed one.
+using LocalClock = std::function<LocalTime()>;
+
+// What a load needs from the running game to rebuild itself around the restored live record.
+// The message window, music, stage, looping sound, movie and interpreter belong to other
+// subsystems; each of them implements its part here. Every call has a harmless default so a
+// store without a running game (tools, tests) can still load.
+class LoadHooks {
+ public:
+  virtual ~LoadHooks() = default;
+  virtual void ResetMessageWindow() {}
+  virtual void StopMusic() {}
+  virtual void PlayMusic(int /*number*/) {}
+  virtual void RebuildStage() {}
+  virtual void PlayLoopSound(const ByteString& /*name*/) {}
+  virtual void StopLoopSound() {}
+  // Hides the wait cursor and, on the game screen, sets its mode 1 and voice line 0.
+  virtual void PrepareGameScreen() {}
+  virtual void RestartMovie(const ByteString& /*name*/, const std::int32_t (& /*rect*/)[4]) {}
+  virtual void ReleaseChoice() {}
+  virtual void ClearSelection() {}
+  virtual void SetPosition(std::uint32_t /*position*/) {}
+  virtual void Step() {}
+  virtual void RefreshFlagWindow() {}
+};
+
+class SaveStore {
+ public:
+  SaveStore();
+
+  // Where "v2_save.sav" and the thumbnails live, and the caption of the message boxes.
+  void SetDirectory(const std::string& dir) { file.SetDirectory(dir); }
+  const std::string& Directory() const { return file.Directory(); }
+  void SetCaption(const ByteString& title) { file.SetCaption(title); }
+  ScrambledFile& File() { return file; }
+  void SetClock(LocalClock clock) { this->clock = std::move(clock); }
+  void SetLoadHooks(LoadHooks* hooks) { this->hooks = hooks; }
+
+  SaveRecord& Live() { return live; }
+  const SaveRecord& Live() const { return live; }
+  // The slot's record, or null for a number outside 0..99.
+  const SaveRecord* Slot(int slot) const;
+  // The same for editing in place (tools and tests); marks memory as newer than the file.
+  SaveRecord* SlotForWriting(int slot);
+
+  void ClearLive() { live.Clear(); }
+  // 1 on success, 0 for a bad slot. The file is not written until the next WriteFile.
+  int ClearSlot(int slot);
+  // Stamps the live record with the local time, copies it into the slot, marks it used and
+  // writes the file. 1 when the game is saved to disk; 0 for a bad slot or a failed write (the
+  // slot in memory still holds the game then, and the next successful write stores it).
+  int Save(int slot);
+  // Re-reads the file when memory holds nothing newer, then copies the slot into the live
+  // record. 1 on success; 0 for a bad slot or one that is empty after the read.
+  int CopySlotToLive(int slot);
+  // Restores a saved game: -1 for a bad or unused slot, 1 when the interpreter resumes a running
+  // block, 2 when it restarts at the saved position.
+  int Load(int slot);
+
+  // All 100 slots to the file, crash-safe. 0 on success, else the file layer's code.
+  int WriteFile();
+  // The file into the slots; false (slots unchanged) when it is missing or not a save file.
+  bool ReadFile();
+  // True when a slot changed in memory since the file last matched it.
+  bool HasUnwrittenChanges() const { return unwritten; }
+
+  // Parses a whole save file held in memory into the slots; false (slots unchanged) unless it
+  // is a save file of exactly the right size.
+  bool ReadFrom(const std::uint8_t* data, std::size_t size);
+
+  // "p_SaveThumb" and the slot in two digits: the picture name the save screen loads.
+  static ByteString ThumbnailName(int slot);
+  // Directory() + "/" + ThumbnailName(slot) + ".bmp": where the save screen writes it.
+  std::string ThumbnailPath(int slot) const;
+
+ private:
+  void SanitizeLiveNames();
+
+  SaveRecord live;
+  // Heap-held: 3 MB is too much for the stack of whoever makes a store.
+  std::unique_ptr<std::array<SaveRecord, kSaveSlotCount>> slots;
+  ScrambledFile file;
+  LocalClock clock;
+  LoadHooks* hooks = nullptr;
+  bool unwritten = false;
+};
+
+// The one save store of the running program.
+SaveStore& GlobalSaveStore();
+
+}  // namespace kestra
