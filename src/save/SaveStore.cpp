@@ -9,14 +9,10 @@ namespace {
 
 static_assert(sizeof(SaveRecord) == kSaveRecordSize, "slots are written as one block");
 
-bool ValidSlot(int slot) {
-  return slot >= 0 && slot < kSaveSlotCount;
-}
+bool ValidSlot(int slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
 // Picture layers carry a file name; kinds 11 and 12 use the name bytes as data (grey kind, RGB).
-bool LayerHoldsPicture(std::uint8_t kind) {
-  return kind <= 9;
-}
+bool LayerHoldsPicture(std::uint8_t kind) { return kind <= 9; }
 
 }  // namespace
 
@@ -158,6 +154,12 @@ bool SaveStore::ReadFile() {
   if (file.Read((*slots)[0].Data()) != ScrambledFile::ReadResult::kOk) return false;
   unwritten = false;
   return true;
+}
+
+int SaveStore::PeekFile() {
+  const FileResult result = file.ReadQuietly((*slots)[0].Data());
+  if (Ok(result)) unwritten = false;
+  return Code(result);
 }
 
 bool SaveStore::ReadFrom(const std::uint8_t* data, std::size_t size) {

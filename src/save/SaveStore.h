@@ -36,7 +36,7 @@ class LoadHooks {
   virtual void StopLoopSound() {}
   // Hides the wait cursor and, on the game screen, sets its mode 1 and voice line 0.
   virtual void PrepareGameScreen() {}
-  virtual void RestartMovie(const ByteString& /*name*/, const std::int32_t (& /*rect*/)[4]) {}
+  virtual void RestartMovie(const ByteString& /*name*/, const std::int32_t (&/*rect*/)[4]) {}
   virtual void ReleaseChoice() {}
   virtual void ClearSelection() {}
   virtual void SetPosition(std::uint32_t /*position*/) {}
@@ -81,6 +81,9 @@ class SaveStore {
   int WriteFile();
   // The file into the slots; false (slots unchanged) when it is missing or not a save file.
   bool ReadFile();
+  // ReadFile for tools that only look: the file is neither set aside nor reported. 0 on
+  // success, 13 without a file, 10 for a file that is not a save file.
+  int PeekFile();
   // True when a slot changed in memory since the file last matched it.
   bool HasUnwrittenChanges() const { return unwritten; }
 

@@ -16,9 +16,7 @@ namespace kestra {
 ScrambledFile::ScrambledFile(const char* fileName, std::uint32_t payloadSize)
     : fileName(fileName), payloadSize(payloadSize) {}
 
-std::string ScrambledFile::Path() const {
-  return JoinPath(directory, fileName);
-}
+std::string ScrambledFile::Path() const { return JoinPath(directory, fileName); }
 
 void ScrambledFile::Tell(const std::string& utf8Text) {
   const ByteString text(Utf8ToSjis(utf8Text));
@@ -67,28 +65,34 @@ void ScrambledFile::RemoveStaleTemporaries() {
   }
 }
 
-ScrambledFile::ReadResult ScrambledFile::Read(std::uint8_t* payload) {
-  RemoveStaleTemporaries();
+FileResult ScrambledFile::ReadQuietly(std::uint8_t* payload) const {
+  if (!payload) return FileResult::kNullArgument;
   const std::string path = Path();
   const FileInfo info = QueryFileInfo(path);
-  if (!info.exists) return ReadResult::kMissing;
+  if (!info.exists) return FileResult::kOpenFailed;
+  // The size is checked before anything is loaded, so a huge foreign file costs nothing.
+  if (info.isDirectory || info.size != FileSize()) return FileResult::kBadTag;
+  DataBuffer buffer;
+  FileResult result = buffer.LoadFrom(path.c_str(), FileSize());
+  if (Failed(result)) return result;
+  if (!buffer.Data() || buffer.Capacity() != FileSize()) return FileResult::kIoFailed;
+  return Decode(buffer.Data(), buffer.Capacity(), payload);
+}
 
-  FileResult result = FileResult::kBadTag;
-  if (!info.isDirectory && info.size == FileSize()) {
-    DataBuffer buffer;
-    result = buffer.LoadFrom(path.c_str(), FileSize());
-    if (Ok(result) && buffer.Capacity() == FileSize() && buffer.Data()) {
-      result = Decode(buffer.Data(), buffer.Capacity(), payload);
-      if (Ok(result)) {
-        protectDamaged = false;
-        return ReadResult::kOk;
-      }
-    } else if (Ok(result)) {
-      result = FileResult::kIoFailed;
-    }
+ScrambledFile::ReadResult ScrambledFile::Read(std::uint8_t* payload) {
+  RemoveStaleTemporaries();
+  const FileResult result = ReadQuietly(payload);
+  if (Ok(result)) {
+    protectDamaged = false;
+    return ReadResult::kOk;
+  }
+  if (result == FileResult::kOpenFailed && !QueryFileInfo(Path()).exists) {
+    return ReadResult::kMissing;
   }
 
-  const bool moved = info.isDirectory ? false : SetAside();
+  // There is something under our name that we cannot use. Keep it for the player (it may be
+  // the only copy of their saves) instead of letting the next write replace it.
+  const bool moved = !QueryFileInfo(Path()).isDirectory && SetAside();
   if (!moved) protectDamaged = true;
   if (!toldRead) {
     toldRead = true;

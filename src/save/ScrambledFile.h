@@ -1,4 +1,5 @@
-// One scrambled data file of a fixed payload size: whole reads, crash-safe writes, damage kept aside.
+// One scrambled data file of a fixed payload size: whole reads, crash-safe writes, damage kept
+// aside.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,9 @@ class ScrambledFile {
 
   // Reads the whole file into payload (payloadSize bytes).
   ReadResult Read(std::uint8_t* payload);
+  // The same without side effects, for tools that only look: nothing is renamed, removed or
+  // shown. kOpenFailed (13) when there is no file, kBadTag (10) when it is not one of ours.
+  FileResult ReadQuietly(std::uint8_t* payload) const;
   // Scrambles payload with a fresh key and replaces the file crash-safe.
   FileResult Write(const std::uint8_t* payload);
 

@@ -43,13 +43,9 @@ void SystemData::ResetSettings() {
   f.SetText(kFontName, 0, kDefaultFontName);
 }
 
-ScrambledFile::ReadResult SystemData::Load() {
-  return file.Read(bytes.data());
-}
+ScrambledFile::ReadResult SystemData::Load() { return file.Read(bytes.data()); }
 
-int SystemData::Save() {
-  return Code(file.Write(bytes.data()));
-}
+int SystemData::Save() { return Code(file.Write(bytes.data())); }
 
 int SystemData::RegisterReplayScene(int n, std::uint32_t position, const SaveRecord& live) {
   using namespace system_data;

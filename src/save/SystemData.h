@@ -83,6 +83,9 @@ class SystemData {
   // Reads the file into the payload. A missing file keeps what is in memory (the defaults at
   // start-up); a damaged one is set aside and reported once (see ScrambledFile).
   ScrambledFile::ReadResult Load();
+  // Load for tools that only look: nothing on disk changes and nothing is shown. 0 on success,
+  // 13 without a file, 10 for a file that is not system data.
+  int Peek() { return Code(file.ReadQuietly(bytes.data())); }
   // Writes the payload crash-safe. 0 on success, else the file layer's code; the payload in
   // memory is kept either way and the player is told of the first failure of the session.
   int Save();
@@ -130,9 +133,7 @@ class SystemData {
   bool IsRead(int m) const { return (Entry(system_data::kReadFlags, m) & 1) != 0; }
 
  private:
-  void SetByte(const LayoutField& f, int v) {
-    bytes[f.offset] = static_cast<std::uint8_t>(v);
-  }
+  void SetByte(const LayoutField& f, int v) { bytes[f.offset] = static_cast<std::uint8_t>(v); }
   std::int32_t Entry(const LayoutField& f, int n) const {
     return n < 0 ? 0 : Fields().Get32(f, static_cast<std::uint32_t>(n));
   }

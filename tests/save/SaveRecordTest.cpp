@@ -1,4 +1,5 @@
-// Field access on records: little-endian values, bounded texts, refused indexes, stored-name checks.
+// Field access on records: little-endian values, bounded texts, refused indexes, stored-name
+// checks.
 #include "save/SaveRecord.h"
 
 #include <gtest/gtest.h>

@@ -251,8 +251,7 @@ struct RecordingHooks : LoadHooks {
   void PrepareGameScreen() override { calls.push_back("screen"); }
   void RestartMovie(const ByteString& name, const std::int32_t (&r)[4]) override {
     calls.push_back("movie " + std::string(name.View()) + " " + std::to_string(r[0]) + "," +
-                    std::to_string(r[1]) + "," + std::to_string(r[2]) + "," +
-                    std::to_string(r[3]));
+                    std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]));
   }
   void ReleaseChoice() override { calls.push_back("releaseChoice"); }
   void ClearSelection() override { calls.push_back("clearSelection"); }
@@ -284,8 +283,8 @@ TEST(SaveStore, LoadRebuildsTheGameInOrder) {
     int result;
     std::vector<std::string> calls;
   };
-  const std::vector<std::string> head = {"reset", "stopMusic", "music 7", "stage", "loop se_rain",
-                                         "screen"};
+  const std::vector<std::string> head = {"reset", "stopMusic",    "music 7",
+                                         "stage", "loop se_rain", "screen"};
   auto with = [&head](std::vector<std::string> tail) {
     std::vector<std::string> all = head;
     all.insert(all.end(), tail.begin(), tail.end());
@@ -376,6 +375,25 @@ TEST(SaveStore, ParsingFromMemoryRefusesAnythingButAWholeSaveFile) {
   EXPECT_FALSE(other.Slot(0)->Used());
   EXPECT_TRUE(other.ReadFrom(data, valid.size()));
   EXPECT_TRUE(other.Slot(0)->Used());
+}
+
+}  // namespace
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+TEST(SaveStore, ReadingRemovesTemporariesLeftByACrashedWrite) {
+  const std::string dir = test::ScratchDir("stale");
+  ASSERT_TRUE(test::WriteFileBytes(dir + "/.v2_save.sav.a1B2c3", "half a save"));
+  ASSERT_TRUE(test::WriteFileBytes(dir + "/.v2_save.sav.notmine", "other"));
+  ASSERT_TRUE(test::WriteFileBytes(dir + "/v2_save.sav.unreadable", "kept"));
+  SaveStore store;
+  store.SetDirectory(dir);
+  EXPECT_FALSE(store.ReadFile());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/.v2_save.sav.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/.v2_save.sav.notmine"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/v2_save.sav.unreadable"));
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST(SystemData, DefaultsAfterConstruction) {
   EXPECT_EQ(d.TextSpeed(), 20);
   EXPECT_EQ(d.AutoPause(), 50);
   EXPECT_EQ(d.WindowStyle(), 0);
-  const std::uint8_t colours[24] = {255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255,
-                                    255, 0,   0,   0,   255, 255, 255, 255, 100, 0, 0, 0};
+  const std::uint8_t colours[24] = {255, 255, 255, 255, 255, 0,   0,   0,   255, 255, 255, 255,
+                                    255, 0,   0,   0,   255, 255, 255, 255, 100, 0,   0,   0};
   EXPECT_EQ(std::memcmp(b + 20, colours, sizeof colours), 0);
   for (std::uint32_t off : {58548u, 58552u, 58556u, 58560u}) {
     EXPECT_EQ(d.Fields().GetU({"", off, 4, 4}), 1u) << off;

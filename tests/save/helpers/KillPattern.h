@@ -1,4 +1,5 @@
-// The contents the save-loop helper writes for each generation, shared with the test that checks them.
+// The contents the save-loop helper writes for each generation, shared with the test that checks
+// them.
 #pragma once
 
 #include <cstdint>
