@@ -1,14 +1,69 @@
 // Entry point: parses the command line, picks a backend and runs the game.
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameMain.h"
+#include "platform/Backends.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("kestra %s\n", KESTRA_VERSION);
-      return 0;
+  using namespace kestra;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(args, options, error)) {
+    std::fprintf(stderr, "kestra: %s\n(kestra --help lists the options)\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("kestra %s\n", KESTRA_VERSION);
+    return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.gameDir, ec)) {
+    std::fprintf(stderr, "kestra: game folder '%s' not found\n", options.gameDir.c_str());
+    return 1;
+  }
+
+  std::unique_ptr<Platform> platform;
+  HeadlessPlatform* headless = nullptr;
+  if (options.headless) {
+    auto made = std::make_unique<HeadlessPlatform>(options.platform);
+    if (!made->LoadScriptFile(error)) {
+      std::fprintf(stderr, "kestra: %s\n", error.c_str());
+      return 1;
+    }
+    headless = made.get();
+    platform = std::move(made);
+  } else {
+    platform = CreateSdlPlatform(options.platform, error);
+    if (!platform) {
+      std::fprintf(stderr, "kestra: %s\n", error.c_str());
+      return 1;
     }
   }
-  std::fprintf(stderr, "kestra: the application shell is not built yet\n");
-  return 1;
+
+  SetActivePlatform(platform.get());
+  std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
+  if (ec) gameDir = options.gameDir;
+  int code = GameMain(ByteString(options.runMode), ByteString(gameDir));
+  if (headless) {
+    if (!headless->WriteFinalFrame(error)) {
+      std::fprintf(stderr, "kestra: %s\n", error.c_str());
+      code = code ? code : 1;
+    }
+    if (headless->ShotFailures() > 0 && code == 0) code = 1;
+  }
+  SetActivePlatform(nullptr);
+  platform.reset();
+  return code;
 }

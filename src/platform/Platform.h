@@ -28,6 +28,25 @@ struct PlatformOptions {
   std::string shotDir;      // where `shot` lines and --shot-dir frames are written
   int scale = 1;            // window scale factor (real backend)
   std::uint32_t maxMs = 0;  // engine-clock limit after which a quit is posted (0 = none)
+  int depth = 0;            // --depth 16|32: colour depth reported as the desktop's (0 = real)
+  std::string audioOut;     // --audio-out: where the headless mixer writes its WAV (empty: none)
+};
+
+// The desktop's display mode as found at start-up.
+struct DisplayInfo {
+  int width = 800;
+  int height = 600;
+  int bitsPerPixel = 32;
+  int refreshRate = 60;
+};
+
+// Window frame sizes and the screen size, for placing the window (GetSystemMetrics' role).
+struct FrameMetrics {
+  int frameX = 0;   // dialog-frame width of one side
+  int frameY = 0;   // dialog-frame height of top or bottom
+  int caption = 0;  // caption bar height
+  int screenWidth = 800;
+  int screenHeight = 600;
 };
 
 class Platform {
@@ -64,6 +83,11 @@ class Platform {
   virtual int DesktopDepth() const = 0;  // bits per pixel of the desktop
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
+
+  virtual DisplayInfo DesktopMode() const { return DisplayInfo{800, 600, DesktopDepth(), 60}; }
+  virtual FrameMetrics GetFrameMetrics() const { return FrameMetrics{}; }
+  // Moves the window's outer frame to (x, y) with the given outer size.
+  virtual void SetWindowPos(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
 
   // Copies rect of the frame to the window (rect in frame pixels, clipped by the backend).
   virtual void Present(const PixelView& frame, const RECT& rect) = 0;

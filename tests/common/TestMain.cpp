@@ -1,7 +1,10 @@
 // Test entry point: puts every test process in a safe headless environment before GoogleTest runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
   // Environment defaults are set here, not through CTest: gtest_discover_tests splits a
@@ -10,6 +13,13 @@ int main(int argc, char** argv) {
   unsetenv("DISPLAY");
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The game allows one instance per title through a lock file in XDG_RUNTIME_DIR; CTest runs
+  // many test processes at once, so each gets its own folder and they never see each other.
+  std::string runtime =
+      std::string(KESTRA_BUILD_DIR) + "/scratch/runtime/" + std::to_string(getpid());
+  std::error_code ec;
+  std::filesystem::create_directories(runtime, ec);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,27 @@
+// The kestra command line: the run-mode number and the options that pick and tune a backend.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace kestra {
+
+struct CommandLineOptions {
+  std::string runMode;  // the MODE argument as given (empty: 0, normal play)
+  std::string gameDir = ".";
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  PlatformOptions platform;
+};
+
+// False with `error` for an unknown option, a missing or bad value, or a second MODE.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLineOptions& options,
+                      std::string& error);
+
+// The --help text.
+std::string UsageText();
+
+}  // namespace kestra

@@ -1,0 +1,90 @@
+// The application object: window, screen buffers, the scene table and the current scene.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/Scene.h"
+#include "platform/Platform.h"
+#include "platform/WinTypes.h"
+#include "res/ByteString.h"
+
+namespace kestra {
+
+class GameApp final : public AppServices {
+ public:
+  static constexpr int kScreenWidth = 800;
+  static constexpr int kScreenHeight = 600;
+
+  GameApp();
+  ~GameApp() override;
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Stores the command line (its number is the run mode) and the program folder, derives the
+  // data paths, builds the scene table with every scene Reset, makes scene 0 current and
+  // locates the graphics data. Installs itself as the AppServices. Returns 1; 0 only when the
+  // command line cannot be copied (the message box has then been shown).
+  int Init(const ByteString& commandLineText, const ByteString& programFolder);
+  // 0 without a window or with a size below 1. Otherwise picks the output depth from the
+  // desktop's (16-bit output and a warning below 17 bits, else 24-bit), makes the back buffer
+  // and returns 1.
+  int SetupScreen(int width, int height);
+  // Puts the window so that its 800x600 client area is centred on the screen.
+  void CentreWindow();
+  // Frees the command line, destroys every scene and the screen buffers.
+  void Release();
+
+  // AppServices.
+  int SetScene(int id) override;
+  Scene* GetScene(int id) override;
+  int CurrentScene() const override { return currentScene; }
+  int CurrentSceneMode() override;
+  int IsWaiting() override;
+  void SetWait(std::uint16_t milliseconds) override;
+  const ByteString& Title() const override { return title; }
+  int RunMode() const override { return runMode; }
+
+  // The main loop's scene step: runs the current scene until it yields, follows a switch within
+  // the same pass. 0 when the current entry is empty (quit), else 1.
+  int Tick();
+
+  // Replaces one table entry (tests drive the table with their own scenes). Does not Reset it.
+  void InstallScene(int id, std::unique_ptr<Scene> scene);
+
+  // The frame every screen composes into. Until the screen output object exists this is a plain
+  // 800x600 buffer in the output format (XRGB32, or RGB555 for 16-bit output) that Present
+  // copies to the window; the screen output will own it instead.
+  PixelView BackSurface() const;
+  void FillBackRect(const RECT& rect, COLORREF colour);
+  // Shows rect of the back surface in the window (WM_PAINT and every finished frame).
+  void PresentBackSurface(const RECT& rect);
+
+  // Fields the start-up sequence and the subsystems read.
+  ByteString commandLine;
+  ByteString programDir;  // the game folder, ending in '/'
+  int runMode = 0;
+  int outputDepth = 0;  // 16 or 24
+  int trueColour = 0;   // 1 with 24-bit output
+  int outputWidth = 0;
+  int outputHeight = 0;
+  ByteString title;
+  std::uint32_t waitUntil = 0;  // end of a script-requested wait, 0 = none
+  std::array<std::unique_ptr<Scene>, kSceneCount> sceneTable;
+  int currentScene = 0;
+
+ private:
+  void BuildSceneTable();
+
+  // The interim back buffer (see BackSurface).
+  std::vector<std::uint8_t> backPixels;
+  PixelView backView;
+};
+
+// The one application object.
+GameApp& TheGameApp();
+
+}  // namespace kestra

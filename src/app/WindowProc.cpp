@@ -1,0 +1,122 @@
+// Window procedure: input codes for keys and buttons, the F1-F4 volume keys, paint and destroy.
+#include "app/WindowProc.h"
+
+#include <algorithm>
+
+#include "app/DisplayMode.h"
+#include "app/GameApp.h"
+#include "app/InputState.h"
+#include "app/ShellSeams.h"
+#include "app/VolumeSettings.h"
+#include "platform/Platform.h"
+
+namespace kestra {
+namespace {
+
+constexpr std::uint32_t kVolumeGaugeMs = 3000;
+
+// F1-F4 work in every scene, whatever it is doing, and never set an input code.
+void ChangeVolume(int key) {
+  VolumeSettings& volumes = Volumes();
+  ShellSeams& seams = Seams();
+  switch (key) {
+    case VK_F1:
+      volumes.musicVolume = std::max(volumes.musicVolume - 1, 0);
+      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.musicVolume));
+      break;
+    case VK_F2:
+      volumes.musicVolume = std::min(volumes.musicVolume + 1, 100);
+      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.musicVolume));
+      break;
+    case VK_F3:
+      volumes.soundVolume = std::max(volumes.soundVolume - 1, 0);
+      seams.ApplySoundVolume(AttenuationFromLevel(volumes.soundVolume));
+      break;
+    case VK_F4:
+      volumes.soundVolume = std::min(volumes.soundVolume + 1, 100);
+      seams.ApplySoundVolume(AttenuationFromLevel(volumes.soundVolume));
+      break;
+  }
+  seams.ShowVolumeGauge(kVolumeGaugeMs);
+}
+
+}  // namespace
+
+std::intptr_t DefWindowProc(const WindowMessage& message) {
+  Platform* platform = ActivePlatform();
+  if (!platform) return 0;
+  bool altF4 = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 &&
+               (message.lParam & kAltDownBit) != 0;
+  if (message.message == WM_CLOSE || altF4) platform->CloseMainWindow();
+  return 0;
+}
+
+std::intptr_t WindowProc(const WindowMessage& message) {
+  InputState& input = TheInputState();
+  switch (message.message) {
+    case WM_DESTROY:
+      TheGameApp().SetScene(ToInt(SceneId::kQuit));
+      Seams().StopMusic();
+      TheDisplayMode().Restore();
+      return 0;
+    case WM_PAINT:
+      TheGameApp().PresentBackSurface(RECT{0, 0, GameApp::kScreenWidth, GameApp::kScreenHeight});
+      return 0;
+    case WM_KEYDOWN: {
+      int key = static_cast<int>(message.wParam);
+      if (key >= VK_F1 && key <= VK_F4) {
+        ChangeVolume(key);
+      } else {
+        input.SetInput(key);
+      }
+      return 0;
+    }
+    case WM_KEYUP:
+      input.Release(static_cast<int>(message.wParam));
+      return 0;
+    // A button-up's wParam holds the buttons still down, not the button that went up; releasing
+    // by the button's own code stops its repeat timer, so the next press is reported at once
+    // instead of being swallowed for 400 ms.
+    case WM_LBUTTONUP:
+      input.Release(ToInt(InputCode::kLeftButton));
+      return 0;
+    case WM_RBUTTONUP:
+      input.Release(ToInt(InputCode::kRightButton));
+      return 0;
+    case WM_MBUTTONUP:
+      input.Release(ToInt(InputCode::kMiddleButton));
+      return 0;
+    case WM_SYSKEYDOWN:
+      return DefWindowProc(message);
+    case WM_MOUSEMOVE:
+      if (message.wParam & MK_LBUTTON) {
+        input.SetInput(ToInt(InputCode::kDrag));
+      } else {
+        input.ClearInput();
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      input.SetInput(ToInt(InputCode::kLeftButton));
+      return 0;
+    case WM_RBUTTONDOWN:
+      input.SetInput(ToInt(InputCode::kRightButton));
+      return 0;
+    case WM_MBUTTONDOWN:
+      input.SetInput(ToInt(InputCode::kMiddleButton));
+      return 0;
+    case WM_MOUSEWHEEL:
+      input.SetInput(WheelDelta(message.wParam) > 0 ? ToInt(InputCode::kWheelUp)
+                                                    : ToInt(InputCode::kWheelDown));
+      return 0;
+    case WM_TIMER:
+    case MM_MCINOTIFY:
+      return 0;
+    case WM_STREAM_TICK:
+      Seams().ServiceMusicStream();
+      return 0;
+    default:
+      return DefWindowProc(message);
+  }
+}
+
+}  // namespace kestra

@@ -1,0 +1,58 @@
+// Running the kestra binary for end-to-end tests and reading what it wrote.
+#include "e2e/E2eRun.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/TestPaths.h"
+#include "platform/FrameStore.h"
+
+namespace kestra::test {
+
+std::string DemoGameDir() { return BuildPath("games/demo/game"); }
+
+int RunKestra(const std::string& args, std::string* output, int timeoutSeconds) {
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_NO_SIGNAL_HANDLERS=1 timeout -k 5 " +
+                        std::to_string(timeoutSeconds) + " " + KESTRA_BIN + " " + args;
+  return RunCommand(command, output);
+}
+
+std::string WriteScript(const std::string& dir, const std::string& name,
+                        const std::string& script) {
+  std::string path = dir + "/" + name;
+  WriteFileBytes(path, script);
+  return path;
+}
+
+bool LoadPicture(const std::string& path, Picture& picture) {
+  std::string bytes = ReadFileBytes(path);
+  std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  std::string error;
+  return DecodePng(data, picture.pixels, picture.width, picture.height, error);
+}
+
+std::string CompareWithGolden(const std::string& shotPath, const std::string& goldenName) {
+  std::string golden = GoldenPath(goldenName);
+  const char* update = std::getenv("KESTRA_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(golden).parent_path(), ec);
+    std::filesystem::copy_file(shotPath, golden, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) return "cannot update " + golden + ": " + ec.message();
+  }
+  Picture shot, expected;
+  if (!LoadPicture(shotPath, shot)) return "cannot read the shot " + shotPath;
+  if (!LoadPicture(golden, expected)) return "cannot read the golden " + golden;
+  if (shot.width != expected.width || shot.height != expected.height) return "sizes differ";
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) != expected.At(x, y)) {
+        return "first difference at " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace kestra::test

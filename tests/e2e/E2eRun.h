@@ -1,0 +1,29 @@
+// Helpers for whole-engine runs: start the kestra binary, read its PNG shots, compare goldens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestra::test {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The demo game folder the build makes.
+std::string DemoGameDir();
+// Runs kestra with `args` (already quoted as needed) under `timeout -k`, in a clean
+// environment with no display. Output (stdout and stderr) goes to `output`.
+int RunKestra(const std::string& args, std::string* output, int timeoutSeconds = 60);
+// Writes `script` into dir/name and returns the path.
+std::string WriteScript(const std::string& dir, const std::string& name, const std::string& script);
+bool LoadPicture(const std::string& path, Picture& picture);
+// Compares with the golden PNG at golden/<name>; with KESTRA_UPDATE_GOLDEN=1 rewrites it.
+// Returns an empty string when equal, else what differs.
+std::string CompareWithGolden(const std::string& shotPath, const std::string& goldenName);
+
+}  // namespace kestra::test
