@@ -1,0 +1,36 @@
+// A script source cut into tokens once, with the reader's line and position after each token.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "res/ByteString.h"
+
+namespace kestra {
+
+struct ScriptToken {
+  ByteString text;
+  int lineAfter = 0;         // line feeds passed when the token was read (zero-based line)
+  std::uint32_t endPos = 0;  // reader position just after the token
+};
+
+// The whole source as tokens. The compiler walks this list instead of the reader so that the
+// look-ahead scans of "if" and "Select" cost no second tokenizing pass.
+struct TokenList {
+  std::vector<ScriptToken> tokens;
+  std::uint32_t sourceSize = 0;
+};
+
+// Cuts `source` with the script reader's rules: separators CR, LF, tab, space, comma (and NUL),
+// "//" and "/*...*/" comments, double-quoted tokens. Stops where the reader reports the end.
+TokenList TokenizeScript(std::string_view source);
+
+// The script reader's signed number notation: 0x hex, 0b bit patterns, prefix-less bit patterns
+// for tokens starting with O/o/X/x, else an optional '-' and decimal digits (32-bit wrapping).
+std::int32_t ParseScriptInt(std::string_view token);
+
+// True when the token is empty or an optional '-' followed by decimal digits only.
+bool IsPlainDecimal(std::string_view token);
+
+}  // namespace kestra
