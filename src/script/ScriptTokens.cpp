@@ -1,6 +1,8 @@
 // Tokenizing of script sources and the number notation shared by the compilers.
 #include "script/ScriptTokens.h"
 
+#include <string>
+
 namespace kestra {
 namespace {
 

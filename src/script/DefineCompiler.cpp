@@ -1,0 +1,217 @@
+// The define compiler: statements of the define source to the record stream of "v2_define.dat".
+#include <cstring>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "script/CompileDiagnostics.h"
+#include "script/DefineTable.h"
+#include "script/ScenarioFile.h"
+#include "script/ScriptTokens.h"
+
+namespace kestra {
+namespace {
+
+enum class Word {
+  None,
+  CgName,
+  Blink,
+  BlinkTime,
+  DebugCgList,
+  MouthGroup,
+  Mouth,
+  FullGroup,
+  Full,
+  FullAlpha,
+  Language,
+  FlowXY,
+  FlowText,
+  Alias,
+  MemoryText,
+  SystemMessage,
+  SystemParts,
+};
+
+Word FindWord(const ByteString& t) {
+  struct Row {
+    const char* a;
+    const char* b;
+    Word w;
+  };
+  static const Row kRows[] = {
+      {"FlagCGNameSet", "FCGNS", Word::CgName},   {"SetMepachi", "SMPC", Word::Blink},
+      {"SetMepachiTime", "SMTIME", Word::BlinkTime}, {"DebugCgList", "DCL", Word::DebugCgList},
+      {"SetKutiGroup", "SKG", Word::MouthGroup},  {"SetKutiAnime", "SKA", Word::Mouth},
+      {"SetFullGroup", "SFG", Word::FullGroup},   {"SetFullAnime", "SFA", Word::Full},
+      {"SetFullAnimeAlpha", "SFAA", Word::FullAlpha}, {"SetLanguage", nullptr, Word::Language},
+      {"FlowXYSet", nullptr, Word::FlowXY},        {"FlowTextSet", nullptr, Word::FlowText},
+      {"Alias", nullptr, Word::Alias},             {"MemoryText", nullptr, Word::MemoryText},
+      {"SystemMessage", nullptr, Word::SystemMessage},
+      {"SystemPartsFile", nullptr, Word::SystemParts},
+  };
+  for (const Row& row : kRows) {
+    if (t.CompareNoCase(row.a) == 0 || (row.b && t.CompareNoCase(row.b) == 0)) return row.w;
+  }
+  return Word::None;
+}
+
+class RecordWriter {
+ public:
+  void Int(std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  }
+  void Text(const ByteString& t) {
+    bytes.insert(bytes.end(), t.View().begin(), t.View().end());
+    bytes.push_back(0);
+  }
+  void Block(const std::uint8_t* p, std::size_t n) { bytes.insert(bytes.end(), p, p + n); }
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> DefineTable::CompileDefineSource(std::span<const std::uint8_t> source,
+                                                           AliasTable& aliases, CompileLog& log) {
+  TokenList list =
+      TokenizeScript(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+  std::size_t next = 0;
+  int line = 0;
+  auto take = [&]() -> ByteString {
+    if (next >= list.tokens.size()) return ByteString();
+    line = list.tokens[next].lineAfter;
+    return list.tokens[next++].text;
+  };
+  auto number = [&]() { return ParseScriptInt(take().View()); };
+
+  RecordWriter out;
+  int cgCounter = 0;
+  ByteString mouthGroupName;
+  ByteString fullGroupName;
+  std::uint8_t entry[AnimationEntry::kSize];
+
+  while (next < list.tokens.size()) {
+    ByteString word = take();
+    switch (FindWord(word)) {
+      case Word::None:
+        break;  // anything that is no statement is skipped without a message
+      case Word::CgName:
+        out.Int(2);
+        out.Int(cgCounter++);
+        out.Text(take());
+        break;
+      case Word::Blink:
+      case Word::Mouth: {
+        bool mouth = FindWord(word) == Word::Mouth;
+        AnimationEntry e;
+        e.name = take();
+        if (mouth) e.group = mouthGroupName;
+        e.sourceX = number();
+        e.sourceY = number();
+        e.frameWidth = number();
+        e.frameHeight = number();
+        e.spotX = number();
+        e.spotY = number();
+        e.Serialize(entry);
+        out.Int(mouth ? 6 : 3);
+        out.Block(entry, sizeof entry);
+        break;
+      }
+      case Word::BlinkTime:
+        out.Int(4);
+        for (int i = 0; i < 3; ++i) out.Int(number());
+        break;
+      case Word::DebugCgList:
+        out.Int(5);
+        break;
+      case Word::MouthGroup:
+      case Word::FullGroup: {
+        bool mouth = FindWord(word) == Word::MouthGroup;
+        std::int32_t n = number();
+        ByteString name = take();
+        (mouth ? mouthGroupName : fullGroupName) = name;
+        out.Int(mouth ? 7 : 8);
+        out.Int(n);
+        out.Text(name);
+        break;
+      }
+      case Word::Full:
+      case Word::FullAlpha: {
+        AnimationEntry e;
+        e.name = fullGroupName;
+        std::int32_t* order[] = {&e.sourceX,   &e.sourceY,    &e.frameWidth, &e.frameHeight,
+                                 &e.spotX,     &e.spotY,      &e.frameTime,  &e.cyclePause,
+                                 &e.randomPause, &e.frameCount};
+        for (std::int32_t* f : order) *f = number();
+        if (FindWord(word) == Word::FullAlpha) {
+          e.maskX = number();
+          e.maskY = number();
+        }
+        e.Serialize(entry);
+        out.Int(9);
+        out.Block(entry, sizeof entry);
+        break;
+      }
+      case Word::Language:
+        out.Int(10);
+        out.Int(number());
+        break;
+      case Word::FlowXY:
+        out.Int(11);
+        for (int i = 0; i < 4; ++i) out.Int(number());
+        break;
+      case Word::FlowText:
+        out.Int(12);
+        out.Int(number());
+        for (int i = 0; i < 3; ++i) out.Text(take());
+        break;
+      case Word::Alias: {
+        ByteString name = take();
+        ByteString replacement = take();
+        std::uint8_t record[kAliasNameSize + kAliasReplacementSize] = {};
+        aliases.AddAliasChecked(name, replacement, [&](const ByteString& w) {
+          log.Report(w + diag::LineSuffix(line));
+        });
+        // The record holds what the table holds: the fields cut to 39 and 9 characters.
+        const AliasTable::Entry probe{name, replacement};
+        AliasTable cut;
+        cut.AddAlias(probe.name, probe.replacement);
+        std::memcpy(record, cut.At(0).name.CStr(), cut.At(0).name.Length());
+        std::memcpy(record + kAliasNameSize, cut.At(0).replacement.CStr(),
+                    cut.At(0).replacement.Length());
+        out.Int(13);
+        out.Block(record, sizeof record);
+        break;
+      }
+      case Word::MemoryText:
+        out.Int(14);
+        out.Int(number());
+        out.Text(take());
+        out.Text(take());
+        break;
+      case Word::SystemMessage:
+        out.Int(15);
+        out.Int(number());
+        out.Text(take());
+        break;
+      case Word::SystemParts: {
+        ByteString name = take();
+        if (static_cast<int>(systemParts.size()) < kSystemParts) systemParts.push_back(name);
+        break;
+      }
+    }
+  }
+  return std::move(out.bytes);
+}
+
+int DefineTable::CompileDefine(std::span<const std::uint8_t> source, const std::string& outputDir,
+                               const std::string& baseName, AliasTable& aliases, CompileLog& log,
+                               bool writePlain) {
+  std::vector<std::uint8_t> plain = CompileDefineSource(source, aliases, log);
+  std::vector<std::uint8_t> scrambled;
+  const std::string path = JoinPath(outputDir, baseName + ".dat");
+  if (!ScrambleBytes(plain, scrambled) || !SaveBytes(path, scrambled)) return 0;
+  if (writePlain && !SaveBytes(path + ".plain", plain)) return 0;
+  return 1;
+}
+
+}  // namespace kestra
