@@ -3,51 +3,44 @@
 
 #include <cstdio>
 
+#include "platform/FileSystem.h"
+#include "res/LogWriter.h"
+
 #include "script/CompileDiagnostics.h"
 
 namespace kestra {
 
-bool AppendToFile(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 CompileLog::CompileLog(std::string logPath) : path(std::move(logPath)) {}
 
 void CompileLog::Reset() {
-  if (!path.empty()) std::remove(path.c_str());
+  if (!path.empty()) RemoveFile(path);
   text.clear();
   opened = false;
   lines = 0;
 }
 
-void CompileLog::Append(std::string_view bytes) {
-  text.append(bytes);
-  if (!path.empty()) AppendToFile(path, bytes);
+void CompileLog::Write(const ByteString& line, int newlines) {
+  if (!line.Empty()) text.append(line.View());
+  for (int i = 0; i < (newlines < 1 ? 1 : newlines); ++i) text.append("\r\n");
+  if (path.empty()) return;
+  LogWriter writer;
+  if (Ok(writer.SetName(path.c_str()))) writer.WriteLine(line.CStr() ? line.CStr() : "", newlines);
 }
 
 void CompileLog::Report(const ByteString& line) {
   if (!opened) {
     opened = true;
-    std::string header = "\r\n";
-    header += diag::LogHeader().View();
-    header += "\r\n\r\n\r\n";
-    Append(header);
+    Write(ByteString(), 1);
+    Write(diag::LogHeader(), 3);
   }
-  std::string s(line.View());
-  s += "\r\n";
-  Append(s);
+  Write(line, 1);
   ++lines;
 }
 
 void CompileLog::WriteFooter() {
   if (!opened) return;
-  std::string footer = "\r\n\r\n";
-  footer += diag::LogFooter().View();
-  footer += "\r\n";
-  Append(footer);
+  Write(ByteString(), 2);
+  Write(diag::LogFooter(), 1);
 }
 
 }  // namespace kestra

@@ -26,15 +26,12 @@ class CompileLog {
   const std::string& Text() const { return text; }
 
  private:
-  void Append(std::string_view bytes);
+  void Write(const ByteString& line, int newlines);
 
   std::string path;
   std::string text;
   bool opened = false;
   int lines = 0;
 };
-
-// Appends to a file, creating it when missing (the log writer's open-append-close per write).
-bool AppendToFile(const std::string& path, std::string_view bytes);
 
 }  // namespace kestra

@@ -1,7 +1,9 @@
 // The define compiler: statements of the define source to the record stream of "v2_define.dat".
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "script/CompileDiagnostics.h"
 #include "script/DefineTable.h"
@@ -212,6 +214,109 @@ int DefineTable::CompileDefine(std::span<const std::uint8_t> source, const std::
   if (!ScrambleBytes(plain, scrambled) || !SaveBytes(path, scrambled)) return 0;
   if (writePlain && !SaveBytes(path + ".plain", plain)) return 0;
   return 1;
+}
+
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+std::int32_t Le32At(std::span<const std::uint8_t> b, std::size_t p) {
+  return static_cast<std::int32_t>(std::uint32_t{b[p]} | (std::uint32_t{b[p + 1]} << 8) |
+                                   (std::uint32_t{b[p + 2]} << 16) | (std::uint32_t{b[p + 3]} << 24));
+}
+
+}  // namespace
+
+bool ListDefineRecords(std::span<const std::uint8_t> b, std::string& out) {
+  out.clear();
+  std::size_t pos = 0;
+  auto need = [&](std::size_t n) { return b.size() - pos >= n; };
+  auto integer = [&](std::int32_t& v) {
+    if (!need(4)) return false;
+    v = Le32At(b, pos);
+    pos += 4;
+    return true;
+  };
+  auto text = [&](std::string& s) {
+    std::size_t end = pos;
+    while (end < b.size() && b[end] != 0) ++end;
+    if (end >= b.size()) return false;
+    s = "\"" + SjisToUtf8(std::string_view(reinterpret_cast<const char*>(b.data() + pos), end - pos)) + "\"";
+    pos = end + 1;
+    return true;
+  };
+  static const char* const kNames[] = {nullptr,        nullptr,        "CgName",      "Blink",
+                                       "BlinkTiming",  "DebugCgList",  "Mouth",       "MouthGroup",
+                                       "FullGroup",    "FullAnimation", "Language",   "FlowXY",
+                                       "FlowText",     "Alias",        "MemoryText",  "SystemMessage"};
+  char line[200];
+  while (pos < b.size()) {
+    std::size_t at = pos;
+    std::int32_t type = 0;
+    if (!integer(type)) return false;
+    std::string s;
+    std::int32_t n = 0;
+    std::string t1, t2, t3;
+    switch (type) {
+      case 2: case 7: case 8: case 15:
+        if (!integer(n) || !text(t1)) return false;
+        s = std::to_string(n) + ", " + t1;
+        break;
+      case 3: case 6: case 9: {
+        if (!need(AnimationEntry::kSize)) return false;
+        AnimationEntry e = AnimationEntry::Deserialize(b.data() + pos);
+        pos += AnimationEntry::kSize;
+        std::snprintf(line, sizeof line,
+                      " src %d,%d frame %dx%d mask %d,%d spot %d,%d frames %d time %d pause %d "
+                      "random %d",
+                      e.sourceX, e.sourceY, e.frameWidth, e.frameHeight, e.maskX, e.maskY, e.spotX,
+                      e.spotY, e.frameCount, e.frameTime, e.cyclePause, e.randomPause);
+        s = "\"" + SjisToUtf8(e.name.View()) + "\" group \"" + SjisToUtf8(e.group.View()) + "\"" + line;
+        break;
+      }
+      case 4: case 11: {
+        int count = type == 4 ? 3 : 4;
+        for (int i = 0; i < count; ++i) {
+          if (!integer(n)) return false;
+          s += (i ? ", " : "") + std::to_string(n);
+        }
+        break;
+      }
+      case 5:
+        break;
+      case 10:
+        if (!integer(n)) return false;
+        s = std::to_string(n);
+        break;
+      case 12:
+        if (!integer(n) || !text(t1) || !text(t2) || !text(t3)) return false;
+        s = std::to_string(n) + ", " + t1 + ", " + t2 + ", " + t3;
+        break;
+      case 13: {
+        if (!need(kAliasNameSize + kAliasReplacementSize)) return false;
+        auto field = [&](std::size_t off, std::size_t size) {
+          std::size_t len = 0;
+          while (len < size && b[pos + off + len] != 0) ++len;
+          return SjisToUtf8(std::string_view(reinterpret_cast<const char*>(b.data() + pos + off), len));
+        };
+        s = "\"" + field(0, kAliasNameSize) + "\" -> \"" + field(kAliasNameSize, kAliasReplacementSize) + "\"";
+        pos += kAliasNameSize + kAliasReplacementSize;
+        break;
+      }
+      case 14:
+        if (!integer(n) || !text(t1) || !text(t2)) return false;
+        s = std::to_string(n) + ", " + t1 + ", " + t2;
+        break;
+      default:
+        std::snprintf(line, sizeof line, "  %8zu  (unknown record type %d, skipped)\n", at, type);
+        out += line;
+        continue;
+    }
+    std::snprintf(line, sizeof line, "  %8zu  %-14s ", at, kNames[type]);
+    out += line + s + "\n";
+  }
+  return true;
 }
 
 }  // namespace kestra

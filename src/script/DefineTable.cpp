@@ -297,7 +297,8 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
 }
 
 int DefineTable::LoadDefine(const std::string& baseName, int runMode, const std::string& dataDir,
-                            AliasTable& aliases, bool* compiledOut, std::string* reason) {
+                            AliasTable& aliases, bool* compiledOut, std::string* reason,
+                            bool writePlain) {
   if (compiledOut) *compiledOut = false;
   if (baseName.empty()) {
     if (reason) *reason = "no define file name";
@@ -309,7 +310,7 @@ int DefineTable::LoadDefine(const std::string& baseName, int runMode, const std:
   bool compiled = false;
   if ((runMode == 2 || runMode == 3 || runMode == 4) && LoadBytes(sourcePath, source)) {
     CompileLog log(JoinPath(dataDir, "compile.log"));
-    int ok = CompileDefine(source, dataDir, baseName, aliases, log);
+    int ok = CompileDefine(source, dataDir, baseName, aliases, log, writePlain);
     compiled = true;
     if (compiledOut) *compiledOut = true;
     if (!ok) {

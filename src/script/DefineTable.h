@@ -80,7 +80,8 @@ class DefineTable {
   // (the program ends) when the source exists. Then "<base>.dat" is read; when it is missing the
   // tables stay empty. `compiledOut` tells whether a compile ran, `reason` why a 0 is a failure.
   int LoadDefine(const std::string& baseName, int runMode, const std::string& dataDir,
-                 AliasTable& aliases, bool* compiledOut = nullptr, std::string* reason = nullptr);
+                 AliasTable& aliases, bool* compiledOut = nullptr, std::string* reason = nullptr,
+                 bool writePlain = false);
 
   // Compiles a define source into the plain record stream (no file written); aliases are added
   // to `aliases` at once with their duplicate warnings in `log`.
@@ -144,5 +145,13 @@ class DefineTable {
 
 // Replaces every "@g" (outside double-byte characters) by CR LF.
 ByteString ReplaceLineBreakMarks(const ByteString& text);
+
+}  // namespace kestra
+
+namespace kestra {
+
+// A readable listing of a plain define record stream, one record per line (texts as UTF-8).
+// False when the stream does not parse as define records.
+bool ListDefineRecords(std::span<const std::uint8_t> plain, std::string& out);
 
 }  // namespace kestra
