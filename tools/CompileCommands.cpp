@@ -85,14 +85,15 @@ int RunDump(int argc, char** argv) {
 
 }  // namespace
 
-KESTRA_TOOL_COMMAND(Compile, "compile", "compile v2_define.txt and v2_sce.txt of a game folder",
-                    "usage: kestra-tool compile [--game DIR] [--plain]\n"
-                    "  Compiles DIR/v2_define.txt (when present) and DIR/v2_sce.txt (default DIR:\n"
-                    "  the current folder) into v2_define.dat, v2_sce.dat and modebug.bin, with\n"
-                    "  findings in DIR/compile.log, and prints one summary line. --plain also\n"
-                    "  writes the unscrambled layouts as v2_sce.dat.plain and v2_define.dat.plain.\n"
-                    "  Exits with 1 when the compile fails.\n",
-                    RunCompile);
+KESTRA_TOOL_COMMAND(
+    Compile, "compile", "compile v2_define.txt and v2_sce.txt of a game folder",
+    "usage: kestra-tool compile [--game DIR] [--plain]\n"
+    "  Compiles DIR/v2_define.txt (when present) and DIR/v2_sce.txt (default DIR:\n"
+    "  the current folder) into v2_define.dat, v2_sce.dat and modebug.bin, with\n"
+    "  findings in DIR/compile.log, and prints one summary line. --plain also\n"
+    "  writes the unscrambled layouts as v2_sce.dat.plain and v2_define.dat.plain.\n"
+    "  Exits with 1 when the compile fails.\n",
+    RunCompile);
 
 KESTRA_TOOL_COMMAND(Dump, "dump", "list a compiled scenario or define file",
                     "usage: kestra-tool dump FILE\n"

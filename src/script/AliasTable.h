@@ -1,4 +1,5 @@
-// Readable names for flags ("Alias"), shared by the define file, the compiler and the message texts.
+// Readable names for flags ("Alias"), shared by the define file, the compiler and the message
+// texts.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,7 @@ class AliasTable {
 
 // What ConvertText needs from the running story.
 struct TextFlagSource {
-  std::function<ByteString(int)> stringFlag;   // empty when unset
+  std::function<ByteString(int)> stringFlag;  // empty when unset
   std::function<std::int32_t(int)> localFlag;
   std::function<std::int32_t(int)> globalFlag;
   // Called for a brace reference that names no flag; shows the box and writes the alias list.

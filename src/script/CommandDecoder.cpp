@@ -11,7 +11,8 @@ namespace {
 
 class Cursor {
  public:
-  Cursor(std::span<const std::uint8_t> b, std::uint32_t p, std::uint32_t e) : bytes(b), pos(p), end(e) {}
+  Cursor(std::span<const std::uint8_t> b, std::uint32_t p, std::uint32_t e)
+      : bytes(b), pos(p), end(e) {}
   bool Get(int n, std::uint32_t& v) {
     if (pos > end || end - pos < static_cast<std::uint32_t>(n)) return false;
     v = 0;
@@ -36,12 +37,18 @@ std::string Quoted(const ScenarioTables& t, std::int64_t index) {
 
 char FlagLetter(std::uint8_t tag) {
   switch (tag) {
-    case kTagLocal: return 'f';
-    case kTagGlobal: return 'g';
-    case kTagCg: return 'c';
-    case kTagReplay: return 'v';
-    case kTagString: return 's';
-    default: return '?';
+    case kTagLocal:
+      return 'f';
+    case kTagGlobal:
+      return 'g';
+    case kTagCg:
+      return 'c';
+    case kTagReplay:
+      return 'v';
+    case kTagString:
+      return 's';
+    default:
+      return '?';
   }
 }
 
@@ -171,8 +178,8 @@ std::string FormatOperand(const DecodedOperand& op, const ScenarioTables& t) {
 std::string ListScenario(std::span<const std::uint8_t> plain, const ScenarioTables& t) {
   std::string s;
   char line[128];
-  std::snprintf(line, sizeof line, "scenario: %zu bytes, labels at %u, texts at %u\n",
-                plain.size(), t.labelTable, t.textTable);
+  std::snprintf(line, sizeof line, "scenario: %zu bytes, labels at %u, texts at %u\n", plain.size(),
+                t.labelTable, t.textTable);
   s += line;
   s += "labels (" + std::to_string(t.labelNames.size()) + "):\n";
   for (std::size_t i = 0; i < t.labelNames.size(); ++i) {
@@ -191,7 +198,8 @@ std::string ListScenario(std::span<const std::uint8_t> plain, const ScenarioTabl
   std::uint32_t pos = 12;
   while (pos < t.labelTable) {
     auto [first, last] = at.equal_range(static_cast<std::int32_t>(pos));
-    for (auto it = first; it != last; ++it) s += SjisToUtf8(t.labelNames[it->second].View()) + ":\n";
+    for (auto it = first; it != last; ++it)
+      s += SjisToUtf8(t.labelNames[it->second].View()) + ":\n";
     DecodedCommand cmd;
     if (!DecodeCommand(plain, pos, t.labelTable, cmd)) {
       std::snprintf(line, sizeof line, "  %8u  %3u  ?? (undecodable; listing stops)\n", pos,

@@ -13,8 +13,8 @@ namespace kestra {
 
 struct DecodedOperand {
   Operand kind = Operand::U8;
-  std::uint8_t tag = 0;     // Flag, Value, SFlagOrText: the tag byte
-  std::int64_t value = 0;   // number, flag number, text index or label offset
+  std::uint8_t tag = 0;               // Flag, Value, SFlagOrText: the tag byte
+  std::int64_t value = 0;             // number, flag number, text index or label offset
   std::vector<std::int32_t> choices;  // Choices: the text indexes
 };
 

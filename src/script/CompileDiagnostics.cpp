@@ -121,7 +121,8 @@ ByteString SelectPrintWithoutEnd(const ByteString& token) {
 ByteString SelectCountMismatch() {
   return Sjis(
       "WARNING : Select文で、指定された選択肢の個数と、実際のcaseの数が一致していません。"
-      "「Select」を検索して調査してください。「case」の数を基準にしたので、動作には影響有りません。");
+      "「Select」を検索して調査してください。「case」の数を基準にしたので、動作には影響有りません"
+      "。");
 }
 
 ByteString AliasSameFlag(const ByteString& replacement) {

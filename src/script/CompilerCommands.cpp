@@ -188,7 +188,8 @@ ScriptCompiler::Step ScriptCompiler::CompileSimple(std::uint8_t opcode) {
 
 ScriptCompiler::Step ScriptCompiler::CompileMessage(const ByteString& token) {
   MessageParts parts = SplitMessageLine(token);
-  std::uint8_t opcode = parts.hasVoice ? (parts.hasSpeaker ? 230 : 232) : (parts.hasSpeaker ? 231 : 233);
+  std::uint8_t opcode =
+      parts.hasVoice ? (parts.hasSpeaker ? 230 : 232) : (parts.hasSpeaker ? 231 : 233);
   WriteOp(opcode);
   if (parts.hasVoice && !AddText(parts.voice, false)) return Fatal("more than 49,999 texts");
   if (parts.hasSpeaker && !AddText(parts.speaker, false)) return Fatal("more than 49,999 texts");
@@ -230,7 +231,8 @@ ScriptCompiler::Step ScriptCompiler::CompileBaseCheck(const KeywordInfo& k) {
     }
     if (!ok) return FailLine(diag::BadFlagName(token), "bad flag name");
     if ((v & 0xFFFF) >= 800) {
-      return FailLine(diag::FlagOutOfRange(static_cast<std::int32_t>(v)), "flag number out of range");
+      return FailLine(diag::FlagOutOfRange(static_cast<std::int32_t>(v)),
+                      "flag number out of range");
     }
     WriteOp(tag);
     Put16(v & 0xFFFF);
@@ -282,8 +284,9 @@ ScriptCompiler::Step ScriptCompiler::CompileEffect() {
     case 94:
     case 95:
       WriteOp(81);
-      return AddText(ByteString(n == 94 ? "pef_clo" : "pef_cir"), true) ? Step::Done
-                                                                        : Fatal("more than 49,999 texts");
+      return AddText(ByteString(n == 94 ? "pef_clo" : "pef_cir"), true)
+                 ? Step::Done
+                 : Fatal("more than 49,999 texts");
     default:
       WriteOp(77);
       Put8(static_cast<std::uint32_t>(n) & 0xFF);

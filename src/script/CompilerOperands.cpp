@@ -36,10 +36,18 @@ ExtFlag ParseExtFlag(const ByteString& t) {
   ExtFlag f;
   unsigned char c0 = t.Length() > 0 ? t.CharAt(0) : 0;
   switch (c0) {
-    case 'f': f.tag = kTagLocal; break;
-    case 'g': f.tag = kTagGlobal; break;
-    case 'c': f.tag = kTagCg; break;
-    case 'v': f.tag = kTagReplay; break;
+    case 'f':
+      f.tag = kTagLocal;
+      break;
+    case 'g':
+      f.tag = kTagGlobal;
+      break;
+    case 'c':
+      f.tag = kTagCg;
+      break;
+    case 'v':
+      f.tag = kTagReplay;
+      break;
     default: {
       // In a flag position a bare number names a local flag.
       f.number = Digits(t, 0, t.Length(), f.ok);

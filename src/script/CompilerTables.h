@@ -1,4 +1,5 @@
-// The compiler's label, jump-reference and text tables, with the limits the compiled file relies on.
+// The compiler's label, jump-reference and text tables, with the limits the compiled file relies
+// on.
 #pragma once
 
 #include <cstdint>

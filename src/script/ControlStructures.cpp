@@ -139,7 +139,8 @@ ScriptCompiler::Step ScriptCompiler::CompileSelect() {
       scanLine = list.tokens[k].lineAfter;
       if (++count > kMaxChoices) {
         Log(diag::TooManyCases() + diag::LineSuffix(selectLine));
-        return Fail("'Select' with more than 7 cases (line " + std::to_string(selectLine + 1) + ")");
+        return Fail("'Select' with more than 7 cases (line " + std::to_string(selectLine + 1) +
+                    ")");
       }
       if (!AddText(list.tokens[k].text, false)) return Fatal("more than 49,999 texts");
       if (list.tokens[k].endPos >= list.sourceSize) break;

@@ -40,13 +40,20 @@ Word FindWord(const ByteString& t) {
     Word w;
   };
   static const Row kRows[] = {
-      {"FlagCGNameSet", "FCGNS", Word::CgName},   {"SetMepachi", "SMPC", Word::Blink},
-      {"SetMepachiTime", "SMTIME", Word::BlinkTime}, {"DebugCgList", "DCL", Word::DebugCgList},
-      {"SetKutiGroup", "SKG", Word::MouthGroup},  {"SetKutiAnime", "SKA", Word::Mouth},
-      {"SetFullGroup", "SFG", Word::FullGroup},   {"SetFullAnime", "SFA", Word::Full},
-      {"SetFullAnimeAlpha", "SFAA", Word::FullAlpha}, {"SetLanguage", nullptr, Word::Language},
-      {"FlowXYSet", nullptr, Word::FlowXY},        {"FlowTextSet", nullptr, Word::FlowText},
-      {"Alias", nullptr, Word::Alias},             {"MemoryText", nullptr, Word::MemoryText},
+      {"FlagCGNameSet", "FCGNS", Word::CgName},
+      {"SetMepachi", "SMPC", Word::Blink},
+      {"SetMepachiTime", "SMTIME", Word::BlinkTime},
+      {"DebugCgList", "DCL", Word::DebugCgList},
+      {"SetKutiGroup", "SKG", Word::MouthGroup},
+      {"SetKutiAnime", "SKA", Word::Mouth},
+      {"SetFullGroup", "SFG", Word::FullGroup},
+      {"SetFullAnime", "SFA", Word::Full},
+      {"SetFullAnimeAlpha", "SFAA", Word::FullAlpha},
+      {"SetLanguage", nullptr, Word::Language},
+      {"FlowXYSet", nullptr, Word::FlowXY},
+      {"FlowTextSet", nullptr, Word::FlowText},
+      {"Alias", nullptr, Word::Alias},
+      {"MemoryText", nullptr, Word::MemoryText},
       {"SystemMessage", nullptr, Word::SystemMessage},
       {"SystemPartsFile", nullptr, Word::SystemParts},
   };
@@ -140,8 +147,8 @@ std::vector<std::uint8_t> DefineTable::CompileDefineSource(std::span<const std::
       case Word::FullAlpha: {
         AnimationEntry e;
         e.name = fullGroupName;
-        std::int32_t* order[] = {&e.sourceX,   &e.sourceY,    &e.frameWidth, &e.frameHeight,
-                                 &e.spotX,     &e.spotY,      &e.frameTime,  &e.cyclePause,
+        std::int32_t* order[] = {&e.sourceX,     &e.sourceY,   &e.frameWidth, &e.frameHeight,
+                                 &e.spotX,       &e.spotY,     &e.frameTime,  &e.cyclePause,
                                  &e.randomPause, &e.frameCount};
         for (std::int32_t* f : order) *f = number();
         if (FindWord(word) == Word::FullAlpha) {
@@ -223,7 +230,8 @@ namespace {
 
 std::int32_t Le32At(std::span<const std::uint8_t> b, std::size_t p) {
   return static_cast<std::int32_t>(std::uint32_t{b[p]} | (std::uint32_t{b[p + 1]} << 8) |
-                                   (std::uint32_t{b[p + 2]} << 16) | (std::uint32_t{b[p + 3]} << 24));
+                                   (std::uint32_t{b[p + 2]} << 16) |
+                                   (std::uint32_t{b[p + 3]} << 24));
 }
 
 }  // namespace
@@ -242,14 +250,16 @@ bool ListDefineRecords(std::span<const std::uint8_t> b, std::string& out) {
     std::size_t end = pos;
     while (end < b.size() && b[end] != 0) ++end;
     if (end >= b.size()) return false;
-    s = "\"" + SjisToUtf8(std::string_view(reinterpret_cast<const char*>(b.data() + pos), end - pos)) + "\"";
+    s = "\"" +
+        SjisToUtf8(std::string_view(reinterpret_cast<const char*>(b.data() + pos), end - pos)) +
+        "\"";
     pos = end + 1;
     return true;
   };
-  static const char* const kNames[] = {nullptr,        nullptr,        "CgName",      "Blink",
-                                       "BlinkTiming",  "DebugCgList",  "Mouth",       "MouthGroup",
-                                       "FullGroup",    "FullAnimation", "Language",   "FlowXY",
-                                       "FlowText",     "Alias",        "MemoryText",  "SystemMessage"};
+  static const char* const kNames[] = {
+      nullptr,    nullptr,      "CgName",     "Blink",         "BlinkTiming", "DebugCgList",
+      "Mouth",    "MouthGroup", "FullGroup",  "FullAnimation", "Language",    "FlowXY",
+      "FlowText", "Alias",      "MemoryText", "SystemMessage"};
   char line[200];
   while (pos < b.size()) {
     std::size_t at = pos;
@@ -259,11 +269,16 @@ bool ListDefineRecords(std::span<const std::uint8_t> b, std::string& out) {
     std::int32_t n = 0;
     std::string t1, t2, t3;
     switch (type) {
-      case 2: case 7: case 8: case 15:
+      case 2:
+      case 7:
+      case 8:
+      case 15:
         if (!integer(n) || !text(t1)) return false;
         s = std::to_string(n) + ", " + t1;
         break;
-      case 3: case 6: case 9: {
+      case 3:
+      case 6:
+      case 9: {
         if (!need(AnimationEntry::kSize)) return false;
         AnimationEntry e = AnimationEntry::Deserialize(b.data() + pos);
         pos += AnimationEntry::kSize;
@@ -272,10 +287,12 @@ bool ListDefineRecords(std::span<const std::uint8_t> b, std::string& out) {
                       "random %d",
                       e.sourceX, e.sourceY, e.frameWidth, e.frameHeight, e.maskX, e.maskY, e.spotX,
                       e.spotY, e.frameCount, e.frameTime, e.cyclePause, e.randomPause);
-        s = "\"" + SjisToUtf8(e.name.View()) + "\" group \"" + SjisToUtf8(e.group.View()) + "\"" + line;
+        s = "\"" + SjisToUtf8(e.name.View()) + "\" group \"" + SjisToUtf8(e.group.View()) + "\"" +
+            line;
         break;
       }
-      case 4: case 11: {
+      case 4:
+      case 11: {
         int count = type == 4 ? 3 : 4;
         for (int i = 0; i < count; ++i) {
           if (!integer(n)) return false;
@@ -298,9 +315,11 @@ bool ListDefineRecords(std::span<const std::uint8_t> b, std::string& out) {
         auto field = [&](std::size_t off, std::size_t size) {
           std::size_t len = 0;
           while (len < size && b[pos + off + len] != 0) ++len;
-          return SjisToUtf8(std::string_view(reinterpret_cast<const char*>(b.data() + pos + off), len));
+          return SjisToUtf8(
+              std::string_view(reinterpret_cast<const char*>(b.data() + pos + off), len));
         };
-        s = "\"" + field(0, kAliasNameSize) + "\" -> \"" + field(kAliasNameSize, kAliasReplacementSize) + "\"";
+        s = "\"" + field(0, kAliasNameSize) + "\" -> \"" +
+            field(kAliasNameSize, kAliasReplacementSize) + "\"";
         pos += kAliasNameSize + kAliasReplacementSize;
         break;
       }

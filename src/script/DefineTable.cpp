@@ -100,8 +100,8 @@ void AnimationEntry::Serialize(std::uint8_t out[kSize]) const {
   ByteString g = Fit(group, kGroupSize);
   std::memcpy(out, n.CStr() ? n.CStr() : "", n.Length());
   std::memcpy(out + kNameSize, g.CStr() ? g.CStr() : "", g.Length());
-  const std::int32_t fields[] = {sourceX, sourceY,   frameWidth, frameHeight, maskX,
-                                 maskY,   spotX,     spotY,      frameCount,  frameTime,
+  const std::int32_t fields[] = {sourceX,    sourceY,     frameWidth, frameHeight, maskX,
+                                 maskY,      spotX,       spotY,      frameCount,  frameTime,
                                  cyclePause, randomPause, memberIndex};
   for (std::size_t i = 0; i < std::size(fields); ++i) PutLe32(out + 460 + 4 * i, fields[i]);
 }
@@ -110,9 +110,10 @@ AnimationEntry AnimationEntry::Deserialize(const std::uint8_t in[kSize]) {
   AnimationEntry e;
   e.name = FixedText(in, kNameSize);
   e.group = FixedText(in + kNameSize, kGroupSize);
-  std::int32_t* fields[] = {&e.sourceX, &e.sourceY,   &e.frameWidth, &e.frameHeight, &e.maskX,
-                            &e.maskY,   &e.spotX,     &e.spotY,      &e.frameCount,  &e.frameTime,
-                            &e.cyclePause, &e.randomPause, &e.memberIndex};
+  std::int32_t* fields[] = {&e.sourceX,    &e.sourceY,   &e.frameWidth, &e.frameHeight,
+                            &e.maskX,      &e.maskY,     &e.spotX,      &e.spotY,
+                            &e.frameCount, &e.frameTime, &e.cyclePause, &e.randomPause,
+                            &e.memberIndex};
   for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = GetLe32(in + 460 + 4 * i);
   return e;
 }

@@ -1,4 +1,5 @@
-// Compiling a whole game folder: define file first (its aliases and system parts), then the scenario.
+// Compiling a whole game folder: define file first (its aliases and system parts), then the
+// scenario.
 #include "script/GameCompile.h"
 
 #include <chrono>
@@ -53,8 +54,7 @@ GameCompileResult CompileGameFolder(const std::string& dataDir, DefineTable& def
   result.scenario = load.compile;
   result.reason = load.reason;
   result.ok = load.reason.empty() && load.compiled;
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
 

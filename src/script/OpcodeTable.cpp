@@ -1,4 +1,5 @@
-// The opcode layouts and keyword rows of both command sets; the compiler, dump and the monitor read them.
+// The opcode layouts and keyword rows of both command sets; the compiler, dump and the monitor read
+// them.
 #include "script/OpcodeTable.h"
 
 #include <array>

@@ -1,4 +1,5 @@
-// The one table of the script language: every opcode's operand layout and every keyword with its short forms.
+// The one table of the script language: every opcode's operand layout and every keyword with its
+// short forms.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +71,7 @@ enum class Handler : std::uint8_t {
   Continue,
   EndSelect,
   SelectPrint,
-  FlagCheck,       // base comparisons with a label: FlagCheck, FlagCheckGosub
+  FlagCheck,  // base comparisons with a label: FlagCheck, FlagCheckGosub
   F2FCheck,
   CgFullMidClear,
   CgMidClearAll,
@@ -86,14 +87,14 @@ enum class Handler : std::uint8_t {
   V,
   ReturnTitle,
   Wait,
-  FlagFixed,       // flag, then int32 `fixedValue`
-  FlagArith,       // flag and flagOrInt: `opcode` against a literal, `flagOpcode` against a flag
-  CondJump,        // flag, flagOrInt, label
+  FlagFixed,  // flag, then int32 `fixedValue`
+  FlagArith,  // flag and flagOrInt: `opcode` against a literal, `flagOpcode` against a flag
+  CondJump,   // flag, flagOrInt, label
   ColorFillExt,
   SaveStatusExt,
-  NotSupported,    // CgMidCenter, CgMidCenterCancel: refused with a diagnostic
-  FlagFatal,       // "Flag": ends the compile
-  NotProvided,     // logs `message` and lets the base set have the word
+  NotSupported,  // CgMidCenter, CgMidCenterCancel: refused with a diagnostic
+  FlagFatal,     // "Flag": ends the compile
+  NotProvided,   // logs `message` and lets the base set have the word
 };
 
 // Which text NotProvided logs.
@@ -104,7 +105,8 @@ struct KeywordInfo {
   Handler handler = Handler::Simple;
   std::uint8_t opcode = 0;      // written opcode (first of a range for comparisons)
   std::uint8_t flagOpcode = 0;  // FlagArith and CondJump against a flag
-  std::int32_t fixedValue = 0;  // FlagFixed value, ColorModeFixed/Rgb mode, NotSupported argument count
+  std::int32_t fixedValue =
+      0;  // FlagFixed value, ColorModeFixed/Rgb mode, NotSupported argument count
   NotProvidedText message = NotProvidedText::None;
   std::uint8_t spellingCount = 0;
   std::string_view spellingList[4] = {};

@@ -1,4 +1,5 @@
-// "v2_sce.dat" and "modebug.bin": the compiled scenario's tables read back with every offset checked.
+// "v2_sce.dat" and "modebug.bin": the compiled scenario's tables read back with every offset
+// checked.
 #pragma once
 
 #include <cstdint>

@@ -128,7 +128,8 @@ ScenarioLoadResult LoadScenario(const std::string& baseName, int runMode,
   scenario.debugMode = (runMode == 1 || runMode == 5 || runMode == 6) ? 1 : 0;
   if (scenario.debugMode) {
     std::vector<std::uint8_t> map;
-    if (LoadBytes(JoinPath(options.dataDir, kLineMapName), map)) scenario.lineMap = ReadLineMap(map);
+    if (LoadBytes(JoinPath(options.dataDir, kLineMapName), map))
+      scenario.lineMap = ReadLineMap(map);
     if (haveSource) {
       bool tooMany = false;
       scenario.monitorLines = MonitorLines(source, &tooMany);

@@ -58,7 +58,7 @@ struct ScenarioLoadResult {
   int result = 0;         // 1 go on, 0 end the program
   bool compiled = false;  // a compile ran
   ScenarioCompileResult compile;
-  std::string reason;     // why the program should end with a failure; empty when it should not
+  std::string reason;  // why the program should end with a failure; empty when it should not
 };
 
 // Run modes: 2 compile and end, 3 compile then play (ends when the compile fails), others load

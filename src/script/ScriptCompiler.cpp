@@ -101,7 +101,9 @@ void ScriptCompiler::WriteOp(std::uint8_t byte) {
 
 void ScriptCompiler::Log(const ByteString& text) { log.Report(text); }
 
-void ScriptCompiler::LogLine(const ByteString& text) { log.Report(text + diag::LineSuffix(Line())); }
+void ScriptCompiler::LogLine(const ByteString& text) {
+  log.Report(text + diag::LineSuffix(Line()));
+}
 
 void ScriptCompiler::MessageBox(const ByteString& text, const ByteString& caption) {
   if (env.messageBox) {

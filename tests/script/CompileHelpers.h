@@ -46,7 +46,8 @@ struct Compiled {
   std::uint32_t L() const { return Get32(0); }
   std::uint32_t T() const { return Get32(4); }
   std::uint32_t Get32(std::size_t p) const {
-    return plain[p] | (plain[p + 1] << 8) | (plain[p + 2] << 16) | (std::uint32_t{plain[p + 3]} << 24);
+    return plain[p] | (plain[p + 1] << 8) | (plain[p + 2] << 16) |
+           (std::uint32_t{plain[p + 3]} << 24);
   }
   // The command stream without the closing end command.
   std::vector<std::uint8_t> Commands() const {
@@ -71,7 +72,8 @@ inline Compiled CompileUtf8(const std::string& utf8Source, CompileSetup setup = 
   };
   ScriptCompiler compiler(setup.aliases, log, setup.env);
   c.status = compiler.CompileSource(Sjis(utf8Source));
-  if (c.status == CompileStatus::Ok || c.status == CompileStatus::MissingLabel) compiler.FinishLog();
+  if (c.status == CompileStatus::Ok || c.status == CompileStatus::MissingLabel)
+    compiler.FinishLog();
   c.plain = compiler.Plain();
   c.lineMap = compiler.LineMap();
   c.log = log.Text();

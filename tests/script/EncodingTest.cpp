@@ -28,14 +28,14 @@ std::vector<EncodingCase> Cases() {
        Bytes().u8(53).u8(61).u16(1).u8(61).u16(2)},
       {"ExtendedFlagSetLiteral", X + "FlagSet f1 7\r\n", Bytes().u8(30).u8(61).u16(1).i32(7)},
       {"ExtendedFlagSpellings", X + "FSet f[12] 1\r\nFSet flag[13] 1\r\nFSet global[14] 1\r\n",
-       Bytes().u8(30).u8(61).u16(12).i32(1).u8(30).u8(61).u16(13).i32(1).u8(30).u8(62).u16(14).i32(1)},
+       Bytes().u8(30).u8(61).u16(12).i32(1).u8(30).u8(61).u16(13).i32(1).u8(30).u8(62).u16(14).i32(
+           1)},
       {"ExtendedBareNumberIsLocalFlag", X + "FInc 12\r\n", Bytes().u8(25).u8(61).u16(12).i32(1)},
       {"BaseFlagSet", "FlagSet f1 7\r\n", Bytes().u8(30).u8(61).u16(1).i32(7)},
       {"BaseFlagSetGlobalUpperCase", "FlagSet G2 -1\r\n", Bytes().u8(30).u8(62).u16(2).i32(-1)},
       {"BaseF2FSetLiteralSource", "F2FSet f1 5\r\nF2FAdd f1 g2\r\n",
        Bytes().u8(53).u8(61).u16(1).u8(64).i32(5).u8(48).u8(61).u16(1).u8(62).u16(2)},
-      {"BaseF2FRand", "F2FRand f1 3 g4\r\n",
-       Bytes().u8(54).u8(61).u16(1).i32(3).u8(62).u16(4)},
+      {"BaseF2FRand", "F2FRand f1 3 g4\r\n", Bytes().u8(54).u8(61).u16(1).i32(3).u8(62).u16(4)},
       {"BaseFlagRand", "FlagRand f9 1 6\r\n", Bytes().u8(34).u8(61).u16(9).i32(1).i32(6)},
       {"EffectShorthandPattern", "Effect 94\r\n", Bytes().u8(81).i32(0)},
       {"EffectPlain", "Effect 12\r\n", Bytes().u8(77).u8(12)},
@@ -44,7 +44,19 @@ std::vector<EncodingCase> Cases() {
       {"EffectShorthandShake", "EF 91\r\nEF 92\r\n",
        Bytes().u8(80).u16(0).u16(30).u16(80).u16(400).u8(80).u16(30).u16(0).u16(80).u16(400)},
       {"EffectShorthandFlashShort", "EF 93\r\nEF 95\r\n",
-       Bytes().u8(78).i32(0).i32(0).i32(0).i32(220).i32(220).i32(220).i32(10).u8(77).u8(21).u8(81).i32(0)},
+       Bytes()
+           .u8(78)
+           .i32(0)
+           .i32(0)
+           .i32(0)
+           .i32(220)
+           .i32(220)
+           .i32(220)
+           .i32(10)
+           .u8(77)
+           .u8(21)
+           .u8(81)
+           .i32(0)},
       {"WaitInTenths", X + "Wait 5\r\n", Bytes().u8(100).u16(500)},
       {"SleepInMilliseconds", "Sleep 5\r\n", Bytes().u8(100).u16(5)},
       {"MovieWritesFourCommands", "Movie op01\r\n",
@@ -53,8 +65,25 @@ std::vector<EncodingCase> Cases() {
       {"ExtendedSaveStatusOneText", X + "SaveStatus title\r\n", Bytes().u8(20).i32(0).i32(1)},
       {"BaseSaveStatusTwoTexts", "SS title sub\r\n", Bytes().u8(20).i32(0).i32(1)},
       {"VShorthands", X + "V 15\r\nV 19\r\nV 20\r\nV 21\r\nV 7\r\n",
-       Bytes().u8(79).u16(32).u8(77).u8(23).u8(77).u8(21).u8(80).u16(0).u16(30).u16(80).u16(400)
-           .u8(80).u16(30).u16(0).u16(80).u16(400).u8(77).u8(7)},
+       Bytes()
+           .u8(79)
+           .u16(32)
+           .u8(77)
+           .u8(23)
+           .u8(77)
+           .u8(21)
+           .u8(80)
+           .u16(0)
+           .u16(30)
+           .u16(80)
+           .u16(400)
+           .u8(80)
+           .u16(30)
+           .u16(0)
+           .u16(80)
+           .u16(400)
+           .u8(77)
+           .u8(7)},
       {"ExtendedConditionalJumps", X + "Label l\r\nJZ f1 3 l\r\nJPZ f1 g2 l\r\n",
        Bytes().u8(36).u8(61).u16(1).i32(3).i32(12).u8(60).u8(61).u16(1).u8(62).u16(2).i32(12)},
       {"ExtendedFixedFlagCommands", X + "FS f1\r\nFDec f2\r\nFC g3\r\n",
@@ -64,21 +93,103 @@ std::vector<EncodingCase> Cases() {
        Bytes().u8(131).u8(2).i32(100).i32(-5).i32(0).u8(130).u8(3).i32(1)},
       {"ExtendedCgBg", X + "CB bg01\r\n",
        Bytes().u8(76).u8(0).u8(76).u8(1).u8(76).u8(2).u8(76).u8(3).u8(76).u8(4).u8(70).i32(0)},
-      {"ExtendedColorFill", X + "CFDark 1 2 3\r\n",
-       Bytes().u8(86).u8(1).u8(2).u8(3).u16(0).u16(0)},
+      {"ExtendedColorFill", X + "CFDark 1 2 3\r\n", Bytes().u8(86).u8(1).u8(2).u8(3).u16(0).u16(0)},
       {"ExtendedRecordEndReadsANumber", X + "RecE 5\r\nRecS 3\r\n", Bytes().u8(2).u8(3)},
       {"BaseCgMidAndClears", "CM 1 40 ch01\r\nCMCA\r\n",
-       Bytes().u8(72).u8(1).i32(40).i32(0).u8(76).u8(0).u8(76).u8(1).u8(76).u8(2).u8(76).u8(3)
-           .u8(76).u8(4).u8(76).u8(5).u8(76).u8(6).u8(76).u8(7).u8(76).u8(8).u8(76).u8(9)},
+       Bytes()
+           .u8(72)
+           .u8(1)
+           .i32(40)
+           .i32(0)
+           .u8(76)
+           .u8(0)
+           .u8(76)
+           .u8(1)
+           .u8(76)
+           .u8(2)
+           .u8(76)
+           .u8(3)
+           .u8(76)
+           .u8(4)
+           .u8(76)
+           .u8(5)
+           .u8(76)
+           .u8(6)
+           .u8(76)
+           .u8(7)
+           .u8(76)
+           .u8(8)
+           .u8(76)
+           .u8(9)},
       {"BaseCgFullMidClear", "CFMC bg02\r\n",
-       Bytes().u8(76).u8(0).u8(76).u8(1).u8(76).u8(2).u8(76).u8(3).u8(76).u8(4).u8(76).u8(5)
-           .u8(76).u8(6).u8(76).u8(7).u8(76).u8(8).u8(76).u8(9).u8(70).i32(0)},
+       Bytes()
+           .u8(76)
+           .u8(0)
+           .u8(76)
+           .u8(1)
+           .u8(76)
+           .u8(2)
+           .u8(76)
+           .u8(3)
+           .u8(76)
+           .u8(4)
+           .u8(76)
+           .u8(5)
+           .u8(76)
+           .u8(6)
+           .u8(76)
+           .u8(7)
+           .u8(76)
+           .u8(8)
+           .u8(76)
+           .u8(9)
+           .u8(70)
+           .i32(0)},
       {"ColorModes", "CModeNone\r\nCModeDark 1 2 3\r\nCModeSepia\r\nColorMode 9 4 5 6\r\n",
-       Bytes().u8(87).i32(0).u8(0).u8(0).u8(0).u8(87).i32(1).u8(1).u8(2).u8(3).u8(87).i32(3)
-           .u8(0).u8(0).u8(0).u8(87).i32(9).u8(4).u8(5).u8(6)},
-      {"StringCommands", "StringSet s1 abc\r\nS2SC s2 S3\r\nTextOut 1 2 3 4 s5\r\nTextOut 1 2 3 4 abc\r\n",
-       Bytes().u8(31).u16(1).i32(0).u8(32).u16(2).u16(3).u8(142).i32(1).i32(2).i32(3).i32(4)
-           .u8(67).u16(5).u8(142).i32(1).i32(2).i32(3).i32(4).u8(68).i32(0)},
+       Bytes()
+           .u8(87)
+           .i32(0)
+           .u8(0)
+           .u8(0)
+           .u8(0)
+           .u8(87)
+           .i32(1)
+           .u8(1)
+           .u8(2)
+           .u8(3)
+           .u8(87)
+           .i32(3)
+           .u8(0)
+           .u8(0)
+           .u8(0)
+           .u8(87)
+           .i32(9)
+           .u8(4)
+           .u8(5)
+           .u8(6)},
+      {"StringCommands",
+       "StringSet s1 abc\r\nS2SC s2 S3\r\nTextOut 1 2 3 4 s5\r\nTextOut 1 2 3 4 abc\r\n",
+       Bytes()
+           .u8(31)
+           .u16(1)
+           .i32(0)
+           .u8(32)
+           .u16(2)
+           .u16(3)
+           .u8(142)
+           .i32(1)
+           .i32(2)
+           .i32(3)
+           .i32(4)
+           .u8(67)
+           .u16(5)
+           .u8(142)
+           .i32(1)
+           .i32(2)
+           .i32(3)
+           .i32(4)
+           .u8(68)
+           .i32(0)},
       {"RecEInBaseSet", "RecE 4\r\nVE\r\n", Bytes().u8(4)},
       {"GotoGosubReturn", "$ top\r\ng top\r\ngs top\r\nReturn\r\n",
        Bytes().u8(11).i32(12).u8(12).i32(12).u8(13)},
@@ -86,22 +197,64 @@ std::vector<EncodingCase> Cases() {
        Bytes().u8(200).u8(2).i32(0).i32(1).u8(201).u8(2)},
       {"MessageVoiceAndSpeaker", "w0010023ヒロ「こんにちは」\r\n",
        Bytes().u8(230).i32(0).i32(1).i32(2).i32(0)},
-      {"MessageForms",
-       "ヒロ（笑）\r\nw0010024ただの声\r\nナレーション\r\n@!「独り言」\r\n",
-       Bytes().u8(231).i32(0).i32(1).i32(0).u8(232).i32(2).i32(3).i32(1).u8(233).i32(4).i32(2)
-           .u8(233).i32(5).i32(3)},
+      {"MessageForms", "ヒロ（笑）\r\nw0010024ただの声\r\nナレーション\r\n@!「独り言」\r\n",
+       Bytes()
+           .u8(231)
+           .i32(0)
+           .i32(1)
+           .i32(0)
+           .u8(232)
+           .i32(2)
+           .i32(3)
+           .i32(1)
+           .u8(233)
+           .i32(4)
+           .i32(2)
+           .u8(233)
+           .i32(5)
+           .i32(3)},
       {"RepeatedTextReused", "同じ\r\nSleep 1\r\n同じ\r\n",
        Bytes().u8(233).i32(0).i32(0).u8(100).u16(1).u8(233).i32(0).i32(1)},
       {"IfWithoutElse", "if f1 == 3\r\nSleep 1\r\nendif\r\n",
        Bytes().u8(37).u8(61).u16(1).i32(3).i32(27).u8(100).u16(1)},
       {"IfBaseSingleEquals", "if f1 = g2\r\nendif\r\n",
        Bytes().u8(56).u8(61).u16(1).u8(62).u16(2).i32(23)},
-      {"NestedIfElse", X + "if (f1 == f2)\r\nif (g3 < 5)\r\nSleep 1\r\nendif\r\nelse\r\nSleep 2\r\nendif\r\n",
-       Bytes().u8(56).u8(61).u16(1).u8(61).u16(2).i32(43).u8(41).u8(62).u16(3).i32(5).i32(38)
-           .u8(100).u16(1).u8(11).i32(46).u8(100).u16(2)},
+      {"NestedIfElse",
+       X + "if (f1 == f2)\r\nif (g3 < 5)\r\nSleep 1\r\nendif\r\nelse\r\nSleep 2\r\nendif\r\n",
+       Bytes()
+           .u8(56)
+           .u8(61)
+           .u16(1)
+           .u8(61)
+           .u16(2)
+           .i32(43)
+           .u8(41)
+           .u8(62)
+           .u16(3)
+           .i32(5)
+           .i32(38)
+           .u8(100)
+           .u16(1)
+           .u8(11)
+           .i32(46)
+           .u8(100)
+           .u16(2)},
       {"SelectTwoCases", "Select\r\ncase A\r\nSleep 1\r\nbreak\r\ncase B\r\nbreak\r\nendselect\r\n",
-       Bytes().u8(200).u8(2).i32(0).i32(1).u8(201).u8(1).u8(100).u16(1).u8(11).i32(39).u8(201)
-           .u8(2).u8(11).i32(39)},
+       Bytes()
+           .u8(200)
+           .u8(2)
+           .i32(0)
+           .i32(1)
+           .u8(201)
+           .u8(1)
+           .u8(100)
+           .u16(1)
+           .u8(11)
+           .i32(39)
+           .u8(201)
+           .u8(2)
+           .u8(11)
+           .i32(39)},
       {"SelectContinue", X + "Select (1)\r\ncase A\r\ncontinue\r\nendselect\r\n",
        Bytes().u8(200).u8(1).i32(0).u8(201).u8(1).u8(11).i32(12)},
       // "Wait" begins with W, so the message line takes it as a voice name with an empty text.
@@ -139,8 +292,20 @@ TEST(Encoding, MessageNumbersCountMessagesOnly) {
   Compiled r = CompileUtf8("一\r\nSleep 1\r\nFlagSet f1 2\r\n二\r\n");
   auto cmds = r.Commands();
   // 233, text 0, number 0; sleep; flagset; 233, text 1, number 1.
-  EXPECT_EQ(cmds, Bytes().u8(233).i32(0).i32(0).u8(100).u16(1).u8(30).u8(61).u16(1).i32(2)
-                      .u8(233).i32(1).i32(1).v);
+  EXPECT_EQ(cmds, Bytes()
+                      .u8(233)
+                      .i32(0)
+                      .i32(0)
+                      .u8(100)
+                      .u16(1)
+                      .u8(30)
+                      .u8(61)
+                      .u16(1)
+                      .i32(2)
+                      .u8(233)
+                      .i32(1)
+                      .i32(1)
+                      .v);
 }
 
 TEST(Encoding, MessagePartsAreTheDocumentedTexts) {
