@@ -1,10 +1,12 @@
-// Choosing the save folder: --save-dir, then a writable game folder, then the per-user data folder.
+// Choosing the save folder (--save-dir, writable game folder, per-user folder) and opening it.
 #include "save/SaveLocation.h"
 
 #include <cstdlib>
 
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "save/SaveStore.h"
+#include "save/SystemData.h"
 
 namespace kestra {
 namespace {
@@ -42,6 +44,20 @@ SaveLocation ChooseSaveLocation(const std::string& gameDir, const ByteString& ti
   const FileInfo info = QueryFileInfo(dir);
   if (info.exists && info.isDirectory && !info.readOnly) return {dir, "game folder"};
   return {UserSaveDirectory(title), "user data folder"};
+}
+
+SaveLocation OpenPlayerFiles(const std::string& gameDir, const ByteString& title,
+                             const std::string& overrideDir) {
+  const SaveLocation where = ChooseSaveLocation(gameDir, title, overrideDir);
+  SaveStore& store = GlobalSaveStore();
+  store.SetDirectory(where.directory);
+  store.SetCaption(title);
+  store.ReadFile();
+  SystemData& system = GlobalSystemData();
+  system.SetDirectory(where.directory);
+  system.SetCaption(title);
+  system.Load();
+  return where;
 }
 
 }  // namespace kestra

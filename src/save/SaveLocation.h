@@ -23,4 +23,9 @@ SaveLocation ChooseSaveLocation(const std::string& gameDir, const ByteString& ti
 // The per-user fallback folder alone (for tools and tests).
 std::string UserSaveDirectory(const ByteString& title);
 
+// Start-up: points the program's save store and system data at the chosen folder, with the
+// title as the caption of their message boxes, and reads both files. Returns the folder.
+SaveLocation OpenPlayerFiles(const std::string& gameDir, const ByteString& title,
+                             const std::string& overrideDir);
+
 }  // namespace kestra

@@ -125,5 +125,24 @@ TEST(SaveLocation, ReadOnlyGameFolderSavesIntoTheUserFolder) {
   std::filesystem::remove_all(root);
 }
 
+TEST(SaveLocation, OpenPlayerFilesReadsBothFilesFromTheChosenFolder) {
+  const std::string dir = test::ScratchDir("open");
+  {
+    SaveStore store;
+    store.SetDirectory(dir);
+    store.ClearLive();
+    ASSERT_EQ(store.Save(2), 1);
+    SystemData system;
+    system.SetDirectory(dir);
+    system.SetMusicVolume(33);
+    ASSERT_EQ(system.Save(), 0);
+  }
+  const SaveLocation where = OpenPlayerFiles("/no/such/game", kTitle, dir);
+  EXPECT_EQ(where.directory, dir);
+  EXPECT_EQ(GlobalSaveStore().Directory(), dir);
+  EXPECT_TRUE(GlobalSaveStore().Slot(2)->Used());
+  EXPECT_EQ(GlobalSystemData().MusicVolume(), 33);
+}
+
 }  // namespace
 }  // namespace kestra
