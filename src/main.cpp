@@ -10,6 +10,7 @@
 #include "platform/Backends.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "save/SaveLocation.h"
 
 int main(int argc, char** argv) {
   using namespace kestra;
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   }
 
   SetActivePlatform(platform.get());
+  SetSaveDirectoryOverride(options.saveDir);
   std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
   if (ec) gameDir = options.gameDir;
   int code = GameMain(ByteString(options.runMode), ByteString(gameDir));

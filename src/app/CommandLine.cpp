@@ -28,6 +28,8 @@ std::string UsageText() {
          "\n"
          "options:\n"
          "  --game DIR        the game folder (default: the current folder)\n"
+         "  --save-dir DIR    keep the saves, thumbnails and system data here (default: the\n"
+         "                    game folder when writable, else ~/.local/share/kestra/TITLE)\n"
          "  --headless        no window: virtual clock, frames kept in memory\n"
          "  --input FILE      scripted input (see README: 'at 1200 click 400 300', ...)\n"
          "  --shot-dir DIR    where 'shot' lines write their PNGs; headless runs also write\n"
@@ -84,6 +86,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLineOptions& 
       options.headless = true;
     } else if (arg == "--game") {
       if (!needValue(options.gameDir)) return false;
+    } else if (arg == "--save-dir") {
+      if (!needValue(options.saveDir)) return false;
     } else if (arg == "--input") {
       if (!needValue(options.platform.inputScript)) return false;
     } else if (arg == "--shot-dir") {

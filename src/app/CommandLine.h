@@ -11,6 +11,7 @@ namespace kestra {
 struct CommandLineOptions {
   std::string runMode;  // the MODE argument as given (empty: 0, normal play)
   std::string gameDir = ".";
+  std::string saveDir;  // --save-dir: where the saves and system data live (empty: decided later)
   bool headless = false;
   bool help = false;
   bool version = false;

@@ -2,6 +2,8 @@
 #include "app/ShellSeams.h"
 
 #include "app/GameApp.h"
+#include "save/SaveLocation.h"
+#include "save/SystemData.h"
 
 namespace kestra {
 namespace {
@@ -24,9 +26,12 @@ void ShellSeams::LocateGraphics(GameApp& /*app*/) {}
 void ShellSeams::LocateVoicesAndStartSound(GameApp& /*app*/) {}
 
 // Persistence: the save store and the system data.
-void ShellSeams::LoadSaveAndSystemData() {}
+void ShellSeams::LoadSaveAndSystemData() {
+  const GameApp& app = TheGameApp();
+  OpenPlayerFiles(std::string(app.programDir.View()), app.title, SaveDirectoryOverride());
+}
 
-int ShellSeams::ScreenModeSetting() { return 0; }
+int ShellSeams::ScreenModeSetting() { return GlobalSystemData().ScreenMode(); }
 
 // Script: the define file and the scenario, compiled or loaded by run mode.
 LoadOutcome ShellSeams::LoadDefineFile(int /*runMode*/) { return LoadOutcome::kGoOn; }
@@ -42,7 +47,7 @@ void ShellSeams::InitMessageWindow() {}
 
 void ShellSeams::InitTransitions() {}
 
-int ShellSeams::WindowStyleSetting() { return 0; }
+int ShellSeams::WindowStyleSetting() { return GlobalSystemData().WindowStyle(); }
 
 void ShellSeams::SetMessageWindowStyle(int /*style*/) {}
 
@@ -66,7 +71,7 @@ void ShellSeams::ShowVolumeGauge(std::uint32_t /*milliseconds*/) {}
 void ShellSeams::MusicFollowUp() {}
 
 // Teardown.
-void ShellSeams::SaveSystemData() {}
+void ShellSeams::SaveSystemData() { GlobalSystemData().Save(); }
 
 void ShellSeams::ReleaseGameHud() {}
 

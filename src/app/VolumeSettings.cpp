@@ -1,12 +1,7 @@
-// The interim volume holder and the level-to-attenuation rule of the volume keys.
+// The level-to-attenuation rule of the volume keys.
 #include "app/VolumeSettings.h"
 
 namespace kestra {
-
-VolumeSettings& Volumes() {
-  static VolumeSettings settings;
-  return settings;
-}
 
 int AttenuationFromLevel(int level) {
   int attenuation = level * 50 - 5000;

@@ -9,32 +9,34 @@
 #include "app/ShellSeams.h"
 #include "app/VolumeSettings.h"
 #include "platform/Platform.h"
+#include "save/SystemData.h"
 
 namespace kestra {
 namespace {
 
 constexpr std::uint32_t kVolumeGaugeMs = 3000;
 
-// F1-F4 work in every scene, whatever it is doing, and never set an input code.
+// F1-F4 work in every scene, whatever it is doing, and never set an input code. The levels
+// live in the system data, which is written at exit.
 void ChangeVolume(int key) {
-  VolumeSettings& volumes = Volumes();
+  SystemData& volumes = GlobalSystemData();
   ShellSeams& seams = Seams();
   switch (key) {
     case VK_F1:
-      volumes.musicVolume = std::max(volumes.musicVolume - 1, 0);
-      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.musicVolume));
+      volumes.SetMusicVolume(std::max(volumes.MusicVolume() - 1, 0));
+      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.MusicVolume()));
       break;
     case VK_F2:
-      volumes.musicVolume = std::min(volumes.musicVolume + 1, 100);
-      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.musicVolume));
+      volumes.SetMusicVolume(std::min(volumes.MusicVolume() + 1, 100));
+      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.MusicVolume()));
       break;
     case VK_F3:
-      volumes.soundVolume = std::max(volumes.soundVolume - 1, 0);
-      seams.ApplySoundVolume(AttenuationFromLevel(volumes.soundVolume));
+      volumes.SetSoundVolume(std::max(volumes.SoundVolume() - 1, 0));
+      seams.ApplySoundVolume(AttenuationFromLevel(volumes.SoundVolume()));
       break;
     case VK_F4:
-      volumes.soundVolume = std::min(volumes.soundVolume + 1, 100);
-      seams.ApplySoundVolume(AttenuationFromLevel(volumes.soundVolume));
+      volumes.SetSoundVolume(std::min(volumes.SoundVolume() + 1, 100));
+      seams.ApplySoundVolume(AttenuationFromLevel(volumes.SoundVolume()));
       break;
   }
   seams.ShowVolumeGauge(kVolumeGaugeMs);

@@ -46,6 +46,14 @@ SaveLocation ChooseSaveLocation(const std::string& gameDir, const ByteString& ti
   return {UserSaveDirectory(title), "user data folder"};
 }
 
+namespace {
+std::string gSaveDirectoryOverride;
+}  // namespace
+
+void SetSaveDirectoryOverride(const std::string& dir) { gSaveDirectoryOverride = dir; }
+
+const std::string& SaveDirectoryOverride() { return gSaveDirectoryOverride; }
+
 SaveLocation OpenPlayerFiles(const std::string& gameDir, const ByteString& title,
                              const std::string& overrideDir) {
   const SaveLocation where = ChooseSaveLocation(gameDir, title, overrideDir);

@@ -23,6 +23,10 @@ SaveLocation ChooseSaveLocation(const std::string& gameDir, const ByteString& ti
 // The per-user fallback folder alone (for tools and tests).
 std::string UserSaveDirectory(const ByteString& title);
 
+// The --save-dir of the command line, kept for the start-up step that opens the files.
+void SetSaveDirectoryOverride(const std::string& dir);
+const std::string& SaveDirectoryOverride();
+
 // Start-up: points the program's save store and system data at the chosen folder, with the
 // title as the caption of their message boxes, and reads both files. Returns the folder.
 SaveLocation OpenPlayerFiles(const std::string& gameDir, const ByteString& title,

@@ -9,6 +9,7 @@
 #include "app/RecordingSeams.h"
 #include "app/VolumeSettings.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "save/SystemData.h"
 
 namespace kestra {
 namespace {
@@ -19,13 +20,18 @@ class WindowProcTest : public ::testing::Test {
     SetActivePlatform(&platform);
     platform.CreateMainWindow(ByteString("test"), 800, 600);
     TheInputState().ResetAll();
-    Volumes() = VolumeSettings{};
+    SetVolumes(90, 100);
     TheGameApp().currentScene = 0;
   }
   void TearDown() override {
     TheInputState().ResetAll();
-    Volumes() = VolumeSettings{};
+    SetVolumes(90, 100);
     SetActivePlatform(nullptr);
+  }
+
+  static void SetVolumes(int music, int sound) {
+    GlobalSystemData().SetMusicVolume(music);
+    GlobalSystemData().SetSoundVolume(sound);
   }
 
   HeadlessPlatform platform;
@@ -57,7 +63,7 @@ TEST_F(WindowProcTest, VolumeKeysClampApplyAndAlwaysShowTheGauge) {
       {50, 40, VK_F4, 50, 41, false, -2950},
   };
   for (const Case& c : cases) {
-    Volumes() = VolumeSettings{c.music, c.sound};
+    SetVolumes(c.music, c.sound);
     seams.musicAttenuations.clear();
     seams.soundAttenuations.clear();
     seams.gaugeTimes.clear();
@@ -65,8 +71,8 @@ TEST_F(WindowProcTest, VolumeKeysClampApplyAndAlwaysShowTheGauge) {
     WindowProc({WM_KEYDOWN, static_cast<std::uintptr_t>(c.key), 0});
     SCOPED_TRACE(::testing::Message()
                  << "music " << c.music << " sound " << c.sound << " key " << c.key);
-    EXPECT_EQ(Volumes().musicVolume, c.expectMusic);
-    EXPECT_EQ(Volumes().soundVolume, c.expectSound);
+    EXPECT_EQ(GlobalSystemData().MusicVolume(), c.expectMusic);
+    EXPECT_EQ(GlobalSystemData().SoundVolume(), c.expectSound);
     const auto& applied = c.musicChannel ? seams.musicAttenuations : seams.soundAttenuations;
     const auto& other = c.musicChannel ? seams.soundAttenuations : seams.musicAttenuations;
     EXPECT_EQ(applied, std::vector<int>{c.attenuation});
