@@ -12,6 +12,8 @@
 
 namespace kestra {
 
+class ScriptReader;
+
 // "ＭＳ ゴシック": face 0 until a script or "fonttype.txt" names another.
 inline constexpr char kDefaultFaceName[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
 constexpr int kMaxFaces = 100;
@@ -59,6 +61,7 @@ class FontManager {
   void ApplyFontSettings(std::string_view text, int outputDepth, const char* fontListPath);
 
  private:
+  void ApplyFontSettings(ScriptReader& reader, int outputDepth, const char* fontListPath);
   const InstalledFonts& Installed() const;
   const InstalledFonts* installed;
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "gfx/BlitSurface.h"
 #include "platform/FontService.h"
 #include "text/FontManager.h"
 
@@ -30,6 +31,22 @@ int TextStyle::DrawToDC(FontContext* dc, int x, int y, const char* text) {
   SelectFont(dc, previous);
   DeleteFont(font);
   return 0;
+}
+
+FontContext ContextFor(const DeviceContext& dc) {
+  FontContext context;
+  context.block = TextCanvas{dc.bits, dc.width, dc.height, dc.stride, dc.bytesPerPixel};
+  return context;
+}
+
+int TextStyle::DrawToSurface(BlitSurface* surface, int x, int y, const char* text) {
+  if (!surface || !text) return 3;
+  DeviceContext* dc = surface->GetDC();
+  if (!dc) return 23;
+  FontContext context = ContextFor(*dc);
+  int drawn = DrawToDC(&context, x, y, text);
+  int released = surface->ReleaseDC();
+  return drawn != 0 ? drawn : released;
 }
 
 int TextStyle::ResetRecord(TextStyleRecord* out) const {

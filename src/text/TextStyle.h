@@ -23,6 +23,12 @@ struct TextStyleRecord {
 };
 static_assert(sizeof(TextStyleRecord) == 76, "the style record is exchanged as 76 bytes");
 
+class BlitSurface;
+struct DeviceContext;
+
+// The font service's context over the pixels a surface's device context lends.
+FontContext ContextFor(const DeviceContext& dc);
+
 class TextStyle {
  public:
   TextStyle();
@@ -32,6 +38,8 @@ class TextStyle {
 
   // 3 for a null context or text, else 0.
   int DrawToDC(FontContext* dc, int x, int y, const char* text);
+  // 3 for a null surface or text; 23 when the surface cannot lend a device context.
+  int DrawToSurface(BlitSurface* surface, int x, int y, const char* text);
   int ResetRecord(TextStyleRecord* record) const;
   void Reset();
   // 3 for null, 8 for a record whose size field is not 76; the style is unchanged then.

@@ -181,7 +181,10 @@ TEST(FontManager, FontTypeFileAndFontList) {
   FontManager missing(&SampleFonts());
   missing.fontHeight = 30;
   missing.LoadFontSettings(ByteString((dir + "nowhere/").c_str()), 24, list.c_str());
-  EXPECT_EQ(missing.fontHeight, 20) << "a missing file still resets the size";
+  // Without the file only the base font is rebuilt (at start-up the size is 20 already).
+  EXPECT_EQ(missing.fontHeight, 30);
+  EXPECT_EQ(missing.baseFont.lfHeight, 30);
+  EXPECT_EQ(missing.faces[0], kDefaultFaceName);
 }
 
 TEST(TextStyle, RecordDefaultsAndSetters) {
