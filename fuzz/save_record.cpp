@@ -9,9 +9,10 @@
 using namespace kestra;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Under /dev/null nothing can be created, so the writes a load or registration tries fail.
   static SaveStore* store = [] {
     auto* s = new SaveStore();
-    s->SetDirectory("/nonexistent-kestra-fuzz");
+    s->SetDirectory("/dev/null/kestra-fuzz");
     s->File().SetNotifier([](const ByteString&, const ByteString&) {});
     return s;
   }();
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static SystemData system;
   std::memset(system.Data(), 0, kSystemDataSize);
   std::memcpy(system.Data(), data, size < kSystemDataSize ? size : kSystemDataSize);
-  system.SetDirectory("/nonexistent-kestra-fuzz");
+  system.SetDirectory("/dev/null/kestra-fuzz");
   system.File().SetNotifier([](const ByteString&, const ByteString&) {});
   system.MarkRead(static_cast<int>(total % 60000) - 5000);
   system.RegisterReplayScene(static_cast<int>(total % 120) - 10, 0, store->Live());
