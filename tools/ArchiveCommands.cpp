@@ -1,4 +1,4 @@
-// kestra-tool pack, list and unpack: build, inspect and extract ".pck" archives.
+// kestra-tool pack, list and unpack: build, show and extract ".pck" archives.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>

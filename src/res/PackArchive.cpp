@@ -261,6 +261,14 @@ FileResult PackArchive::EntryByKey(std::uint32_t key, PackEntry* entry) const {
   return FileResult::kOk;
 }
 
+FileResult PackArchive::CheckMemberFits(std::uint32_t index) const {
+  FileInfo info = QueryFileInfo(Name() ? Name() : "");
+  if (!info.exists || info.isDirectory) return FileResult::kOpenFailed;
+  const PackEntry& e = entries[index];
+  if (std::uint64_t{e.offset} + e.size > info.size) return FileResult::kIoFailed;
+  return FileResult::kOk;
+}
+
 FileResult PackArchive::ReadMember(std::uint32_t index, void* buffer) {
   if (index >= count) return FileResult::kNotFound;
   if (!buffer) return FileResult::kNullArgument;
@@ -285,6 +293,8 @@ FileResult PackArchive::ReadByNameInto(const char* name, MemoryFile* file) {
   if (!file || !name) return FileResult::kNullArgument;
   int i = FindByName(name);
   if (i < 0) return FileResult::kNotFound;
+  FileResult r = CheckMemberFits(static_cast<std::uint32_t>(i));
+  if (Failed(r)) return r;
   file->Allocate(entries[i].size);
   if (entries[i].size > 0 && !file->Data()) return FileResult::kOutOfMemory;
   return ReadMember(static_cast<std::uint32_t>(i), file->Data());
@@ -295,6 +305,8 @@ FileResult PackArchive::ReadByKeyInto(std::uint32_t key, MemoryFile* file) {
   if (!file) return FileResult::kNullArgument;
   int i = FindByKey(key);
   if (i < 0) return FileResult::kNotFound;
+  FileResult r = CheckMemberFits(static_cast<std::uint32_t>(i));
+  if (Failed(r)) return r;
   file->Allocate(entries[i].size);
   if (entries[i].size > 0 && !file->Data()) return FileResult::kOutOfMemory;
   return ReadMember(static_cast<std::uint32_t>(i), file->Data());

@@ -99,7 +99,7 @@ class PackArchive : public NamedFile {
   FileResult WriteNextMember(std::uint32_t* written, std::uint32_t* done);
   FileResult Build(const char* path);
 
-  // ---- Inspection ----
+  // ---- Queries ----
   PackState State() const { return state; }
   std::uint32_t Count() const { return count; }
   std::uint32_t TableCapacity() const { return capacity; }
@@ -109,6 +109,9 @@ class PackArchive : public NamedFile {
 
  private:
   FileResult WriteIndex();
+  // 14 when member index lies beyond the end of the archive file: checked before a block of the
+  // member's size is allocated, so a damaged entry cannot ask for gigabytes.
+  FileResult CheckMemberFits(std::uint32_t index) const;
   bool HasIndex() const { return count > 0 && !names.empty() && !entries.empty(); }
 
   PackState state = PackState::kReading;

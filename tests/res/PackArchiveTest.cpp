@@ -268,7 +268,7 @@ TEST(PackArchive, DamagedIndexesAreRefused) {
 TEST(PackArchive, MembersBeyondTheEndOfTheFileAreReadErrors) {
   std::string path = ScratchDir("beyond") + "/b.pck";
   // Member 0 fits; member 1 runs past the end; member 2 starts past it; member 3 wraps 32 bits.
-  WriteFileBytes(path, HandMade(4, {{0, 60, 2}, {0, 60, 10}, {0, 1000, 1}, {0, 0xFFFFFFFF, 2}},
+  WriteFileBytes(path, HandMade(4, {{0, 60, 2}, {1, 60, 10}, {2, 1000, 1}, {3, 60, 0xF0000000}},
                                 std::string("a\0b\0c\0d\0", 8)) +
                            "OK");
   PackArchive r;
@@ -279,9 +279,14 @@ TEST(PackArchive, MembersBeyondTheEndOfTheFileAreReadErrors) {
   EXPECT_EQ(std::string(buf, 2), "OK");
   EXPECT_EQ(r.ReadByName("b", buf, 16), FileResult::kIoFailed);
   EXPECT_EQ(r.ReadByName("c", buf, 16), FileResult::kIoFailed);
-  EXPECT_EQ(r.ReadByName("d", buf, 16), FileResult::kIoFailed);
+  EXPECT_EQ(r.ReadByName("d", buf, 16), FileResult::kDestinationTooSmallByName);
+  // Checked before the target is sized, so a damaged entry cannot ask for gigabytes.
   MemoryFile m;
   EXPECT_EQ(r.ReadByNameInto("b", &m), FileResult::kIoFailed);
+  EXPECT_EQ(r.ReadByNameInto("d", &m), FileResult::kIoFailed);
+  EXPECT_EQ(m.Data(), nullptr);
+  EXPECT_EQ(r.ReadByKeyInto(0, &m), FileResult::kOk);  // member "a" has key 0
+  EXPECT_EQ(m.Capacity(), 2u);
   EXPECT_FALSE(r.IsOpen());
 }
 
