@@ -398,3 +398,29 @@ TEST(SaveStore, ReadingRemovesTemporariesLeftByACrashedWrite) {
 
 }  // namespace
 }  // namespace kestra
+
+namespace kestra {
+namespace {
+
+TEST(SaveStore, SomethingUnmovableUnderTheSaveNameBlocksWritesInsteadOfBeingReplaced) {
+  const std::string dir = test::ScratchDir("blocked");
+  std::filesystem::create_directory(dir + "/v2_save.sav");
+  ASSERT_TRUE(test::WriteFileBytes(dir + "/v2_save.sav/keep", "player data"));
+  SaveStore store;
+  store.SetDirectory(dir);
+  std::vector<std::string> told;
+  store.File().SetNotifier([&told](const ByteString& text, const ByteString&) {
+    told.push_back(SjisToUtf8(text.View()));
+  });
+  EXPECT_FALSE(store.ReadFile());
+  store.ClearLive();
+  EXPECT_EQ(store.Save(0), 0);
+  EXPECT_TRUE(store.Slot(0)->Used());  // kept in memory
+  ASSERT_EQ(told.size(), 2u);          // the refused read, then the first failed write
+  EXPECT_NE(told[0].find("保存は行いません"), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find("保存できませんでした"), std::string::npos) << told[1];
+  EXPECT_EQ(test::ReadFileBytes(dir + "/v2_save.sav/keep"), "player data");
+}
+
+}  // namespace
+}  // namespace kestra
