@@ -10,7 +10,7 @@ const char* FileResultText(FileResult r) {
     case 1:
       return "seek failed, or destination smaller than the member";
     case 2:
-      return "zero length or zero count";
+      return "zero length or zero count, or a bad drawing size, step or pattern";
     case 3:
       return "missing buffer or name";
     case 4:
@@ -59,8 +59,18 @@ const char* FileResultText(FileResult r) {
       return "surface without pixels";
     case 28:
       return "outline of an empty rectangle";
+    case 27:
+      return "unsupported pixel type, or surfaces of different formats";
     case 29:
       return "nothing left to draw after clipping";
+    case 30:
+      return "not a BMP or CWDP picture";
+    case 31:
+      return "unsupported BMP (bit depth or compression)";
+    case 32:
+      return "the PNG library could not be set up";
+    case 33:
+      return "picture data damaged or truncated";
     default:
       return "unknown result";
   }

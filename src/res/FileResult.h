@@ -46,8 +46,16 @@ enum class FileResult : std::int32_t {
   kDibFailed = 24,
   kSurfaceNotFound = 25,
   kNoPixels = 26,
+  // Pictures and drawing: a drawing operation's bad size, step or pattern index is 2.
+  kBadDrawParameter = 2,
+  kUnsupportedPixelType = 27,
   kEmptyOutline = 28,
   kNothingToDraw = 29,
+  kNotAPicture = 30,
+  kUnsupportedBmp = 31,
+  kPngSetupFailed = 32,
+  // A picture whose header and data disagree (truncated, sizes past the data, a PNG error).
+  kPictureDamaged = 33,
 };
 
 constexpr std::int32_t Code(FileResult r) { return static_cast<std::int32_t>(r); }
