@@ -268,6 +268,8 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
+  // As on Windows, "*.*" also matches names without a dot.
+  if (pattern == "*.*") return true;
   // Iterative matcher with one backtrack point: linear in practice, never recursive.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {

@@ -58,7 +58,7 @@ std::string_view DirName(std::string_view path);
 std::string JoinPath(std::string_view dir, std::string_view name);
 
 // True when name matches a Windows-style wildcard pattern ('*' any run, '?' one byte), ignoring
-// ASCII case.
+// ASCII case. "*.*" matches every name, with or without a dot, as Windows has it.
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 
 // ---- Files and folders -------------------------------------------------------------------------

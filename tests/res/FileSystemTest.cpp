@@ -101,15 +101,11 @@ TEST(FileSystem, WildcardsIgnoreCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*", "anything", true},
-      {"*.txt", "a.TXT", true},
-      {"*.txt", "a.txt.bak", false},
-      {"p_?.cwp", "P_a.cwp", true},
-      {"p_?.cwp", "p_ab.cwp", false},
-      {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXbYY", false},
-      {"", "", true},
-      {"", "x", false},
+      {"*", "anything", true},        {"*.txt", "a.TXT", true},
+      {"*.txt", "a.txt.bak", false},  {"p_?.cwp", "P_a.cwp", true},
+      {"p_?.cwp", "p_ab.cwp", false}, {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},     {"", "", true},
+      {"*.*", "noext", true},         {"", "x", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
