@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "app/ShellSeams.h"
+#include "gfx/BlitSurface.h"
+#include "gfx/ScreenOutput.h"
 #include "platform/Encoding.h"
 #include "screens/SceneFactory.h"
 
@@ -61,21 +63,27 @@ void GameApp::BuildSceneTable() {
 int GameApp::SetupScreen(int width, int height) {
   Platform* platform = ActivePlatform();
   if (!platform || !platform->HasWindow() || width < 1 || height < 1) return 0;
-  PixelFormat format = PixelFormat::XRGB32;
-  int bytesPerPixel = 4;
   if (platform->DesktopDepth() < 17) {
     outputDepth = 16;
     trueColour = 0;
-    format = PixelFormat::RGB555;
-    bytesPerPixel = 2;
+    screenOutput = std::make_unique<ScreenOutput16>();
   } else {
     outputDepth = 24;
     trueColour = 1;
+    screenOutput = std::make_unique<ScreenOutput32>();
   }
-  // The screen output object takes over from here: it makes the back surface and the two work
-  // surfaces (B cleared to black) in the chosen depth. Until then, one plain buffer.
-  backPixels.assign(static_cast<size_t>(width) * height * bytesPerPixel, 0);
-  backView = PixelView{backPixels.data(), width, height, width * bytesPerPixel, format};
+  ScreenConfig config;
+  config.width = width;
+  config.height = height;
+  config.depth = outputDepth;
+  config.window = platform;
+  screenOutput->Init(&config);
+  if (!workA) {
+    workA = screenOutput->CreateBlitSurface(1);
+    workB = screenOutput->CreateBlitSurface(1);
+    if (workA) workA->Create(kScreenWidth, kScreenHeight);
+    if (workB && workB->Create(kScreenWidth, kScreenHeight) == 0) workB->FillRect(0, nullptr);
+  }
   outputWidth = width;
   outputHeight = height;
   if (outputDepth == 16) {
@@ -117,9 +125,14 @@ void GameApp::SetWait(std::uint16_t milliseconds) {
 void GameApp::Release() {
   commandLine.Clear();
   for (auto& entry : sceneTable) entry.reset();
-  backPixels.clear();
-  backPixels.shrink_to_fit();
-  backView = PixelView{};
+  if (screenOutput) {
+    if (workA) screenOutput->Remove(workA);
+    if (workB) screenOutput->Remove(workB);
+    screenOutput->Shutdown();
+  }
+  workA = nullptr;
+  workB = nullptr;
+  screenOutput.reset();
 }
 
 int GameApp::SetScene(int id) {
@@ -157,35 +170,24 @@ void GameApp::InstallScene(int id, std::unique_ptr<Scene> scene) {
   sceneTable[id] = std::move(scene);
 }
 
-PixelView GameApp::BackSurface() const { return backView; }
+BlitSurface* GameApp::BackBlitSurface() const {
+  return screenOutput ? screenOutput->BackSurface() : nullptr;
+}
+
+PixelView GameApp::BackSurface() const {
+  BlitSurface* back = BackBlitSurface();
+  DeviceContext* dc = back ? back->PresentDC() : nullptr;
+  if (!dc) return PixelView{};
+  return PixelView{dc->bits, dc->width, dc->height, dc->stride * dc->bytesPerPixel,
+                   IsRgb555Type(dc->pixelType) ? PixelFormat::RGB555 : PixelFormat::XRGB32};
+}
 
 void GameApp::FillBackRect(const RECT& rect, COLORREF colour) {
-  if (!backView.pixels) return;
-  int left = std::max(rect.left, 0);
-  int top = std::max(rect.top, 0);
-  int right = std::min(rect.right, backView.width);
-  int bottom = std::min(rect.bottom, backView.height);
-  int r = GetRValue(colour);
-  int g = GetGValue(colour);
-  int b = GetBValue(colour);
-  for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = backPixels.data() + static_cast<size_t>(y) * backView.pitch;
-    if (backView.format == PixelFormat::XRGB32) {
-      std::uint32_t pixel = (static_cast<std::uint32_t>(r) << 16) | (g << 8) | b;
-      auto* out = reinterpret_cast<std::uint32_t*>(row);
-      std::fill(out + left, out + std::max(left, right), pixel);
-    } else {
-      auto pixel = static_cast<std::uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-      auto* out = reinterpret_cast<std::uint16_t*>(row);
-      std::fill(out + left, out + std::max(left, right), pixel);
-    }
-  }
+  if (BlitSurface* back = BackBlitSurface()) back->FillRect(colour, &rect);
 }
 
 void GameApp::PresentBackSurface(const RECT& rect) {
-  Platform* platform = ActivePlatform();
-  if (!platform || !backView.pixels) return;
-  platform->Present(backView, rect);
+  if (screenOutput) screenOutput->Present(&rect);
 }
 
 }  // namespace kestra

@@ -14,6 +14,9 @@
 
 namespace kestra {
 
+class BlitSurface;
+class ScreenOutput;
+
 class GameApp final : public AppServices {
  public:
   static constexpr int kScreenWidth = 800;
@@ -55,9 +58,11 @@ class GameApp final : public AppServices {
   // Replaces one table entry (tests drive the table with their own scenes). Does not Reset it.
   void InstallScene(int id, std::unique_ptr<Scene> scene);
 
-  // The frame every screen composes into. Until the screen output object exists this is a plain
-  // 800x600 buffer in the output format (XRGB32, or RGB555 for 16-bit output) that Present
-  // copies to the window; the screen output will own it instead.
+  // The screen output (made by SetupScreen): every surface is created through it, and its back
+  // surface is the frame every screen composes into.
+  ScreenOutput* Output() const { return screenOutput.get(); }
+  BlitSurface* BackBlitSurface() const;
+  // The back surface's pixels as a view (empty before SetupScreen).
   PixelView BackSurface() const;
   void FillBackRect(const RECT& rect, COLORREF colour);
   // Shows rect of the back surface in the window (WM_PAINT and every finished frame).
@@ -79,9 +84,12 @@ class GameApp final : public AppServices {
  private:
   void BuildSceneTable();
 
-  // The interim back buffer (see BackSurface).
-  std::vector<std::uint8_t> backPixels;
-  PixelView backView;
+  std::unique_ptr<ScreenOutput> screenOutput;
+
+ public:
+  // The two 800x600 work surfaces the screens compose with (B starts black).
+  BlitSurface* workA = nullptr;
+  BlitSurface* workB = nullptr;
 };
 
 // The one application object.
