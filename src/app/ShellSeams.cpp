@@ -1,9 +1,12 @@
 // Where the subsystems built after the shell plug into start-up, the window procedure and teardown.
 #include "app/ShellSeams.h"
 
+#include <cstdio>
+
 #include "app/GameApp.h"
 #include "save/SaveLocation.h"
 #include "save/SystemData.h"
+#include "script/ScriptData.h"
 
 namespace kestra {
 namespace {
@@ -34,9 +37,34 @@ void ShellSeams::LoadSaveAndSystemData() {
 int ShellSeams::ScreenModeSetting() { return GlobalSystemData().ScreenMode(); }
 
 // Script: the define file and the scenario, compiled or loaded by run mode.
-LoadOutcome ShellSeams::LoadDefineFile(int /*runMode*/) { return LoadOutcome::kGoOn; }
+namespace {
 
-LoadOutcome ShellSeams::LoadScenario(int /*runMode*/) { return LoadOutcome::kGoOn; }
+std::string ScriptDataDir() {
+  std::string dir(TheGameApp().programDir.View());
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir.empty() ? "." : dir;
+}
+
+LoadOutcome Outcome(int result, const std::string& reason) {
+  if (result) return LoadOutcome::kGoOn;
+  if (reason.empty()) return LoadOutcome::kEnd;
+  std::fprintf(stderr, "kestra: %s\n", reason.c_str());
+  return LoadOutcome::kFail;
+}
+
+}  // namespace
+
+LoadOutcome ShellSeams::LoadDefineFile(int runMode) {
+  std::string reason;
+  int result = StartupLoadDefine(ScriptDataDir(), runMode, reason);
+  return Outcome(result, reason);
+}
+
+LoadOutcome ShellSeams::LoadScenario(int runMode) {
+  std::string reason;
+  int result = StartupLoadScenario(ScriptDataDir(), runMode, TheGameApp().title, reason);
+  return Outcome(result, reason);
+}
 
 // Game overlay, screen effects, message window, transitions.
 void ShellSeams::InitGameHud() {}
