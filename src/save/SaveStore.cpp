@@ -8,6 +8,7 @@ namespace kestra {
 namespace {
 
 static_assert(sizeof(SaveRecord) == kSaveRecordSize, "slots are written as one block");
+static_assert(sizeof(std::array<SaveRecord, kSaveSlotCount>) == kSaveFilePayloadSize);
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
@@ -145,25 +146,25 @@ int SaveStore::Load(int slot) {
 }
 
 int SaveStore::WriteFile() {
-  const FileResult result = file.Write((*slots)[0].Data());
+  const FileResult result = file.Write(SlotBytes());
   if (Ok(result)) unwritten = false;
   return Code(result);
 }
 
 bool SaveStore::ReadFile() {
-  if (file.Read((*slots)[0].Data()) != ScrambledFile::ReadResult::kOk) return false;
+  if (file.Read(SlotBytes()) != ScrambledFile::ReadResult::kOk) return false;
   unwritten = false;
   return true;
 }
 
 int SaveStore::PeekFile() {
-  const FileResult result = file.ReadQuietly((*slots)[0].Data());
+  const FileResult result = file.ReadQuietly(SlotBytes());
   if (Ok(result)) unwritten = false;
   return Code(result);
 }
 
 bool SaveStore::ReadFrom(const std::uint8_t* data, std::size_t size) {
-  if (!Ok(file.Decode(data, size, (*slots)[0].Data()))) return false;
+  if (!Ok(file.Decode(data, size, SlotBytes()))) return false;
   unwritten = false;
   return true;
 }

@@ -98,6 +98,8 @@ class SaveStore {
 
  private:
   void SanitizeLiveNames();
+  // The 100 records as the one block the file holds, in slot order.
+  std::uint8_t* SlotBytes() { return reinterpret_cast<std::uint8_t*>(slots->data()); }
 
   SaveRecord live;
   // Heap-held: 3 MB is too much for the stack of whoever makes a store.
