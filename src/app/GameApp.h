@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/DataLocation.h"
 #include "app/Scene.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
@@ -77,6 +78,8 @@ class GameApp final : public AppServices {
   int outputWidth = 0;
   int outputHeight = 0;
   ByteString title;
+  // Folders, the disc, the graphics archive and the picture resolver.
+  DataLocation dataLocation;
   std::uint32_t waitUntil = 0;  // end of a script-requested wait, 0 = none
   std::array<std::unique_ptr<Scene>, kSceneCount> sceneTable;
   int currentScene = 0;

@@ -21,9 +21,17 @@ ShellSeams& Seams() { return *gSeams; }
 void SetSeams(ShellSeams* seams) { gSeams = seams ? seams : &gDefaultSeams; }
 
 // Data location: paths under app.programDir, the graphics archive or loose pictures.
-void ShellSeams::DerivePaths(GameApp& /*app*/) {}
+void ShellSeams::DerivePaths(GameApp& app) {
+  app.dataLocation.SetTitle(app.title);
+  app.dataLocation.SetProgramDir(app.programDir);
+}
 
-void ShellSeams::LocateGraphics(GameApp& /*app*/) {}
+void ShellSeams::LocateGraphics(GameApp& app) {
+  app.dataLocation.LocateGraphics();
+  // The compiler checks picture names where the game really loads them from.
+  SetPictureQuery(
+      [&app](const ByteString& name) { return app.dataLocation.PictureExists(name) != 0; });
+}
 
 // Sound: the voice archive and the sound device.
 void ShellSeams::LocateVoicesAndStartSound(GameApp& /*app*/) {}
