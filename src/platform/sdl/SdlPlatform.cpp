@@ -1,11 +1,560 @@
-// The SDL window backend (being written).
+// The SDL window backend: one window, SDL events as window messages, timers, present, message
+// boxes.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "platform/Backends.h"
+#include "platform/Encoding.h"
+#include "platform/FrameStore.h"
+#include "platform/ScriptedInput.h"
+#include "platform/sdl/SdlKeys.h"
 
 namespace kestra {
+namespace {
 
-std::unique_ptr<Platform> CreateSdlPlatform(const PlatformOptions&, std::string& error) {
-  error = "the SDL window backend is not built yet; run with --headless";
-  return nullptr;
+constexpr const char* kHeadlessHint =
+    "to run without a window: kestra --headless [--input FILE] [--shot-dir DIR]";
+
+// Codes of the SDL user events our timers push.
+constexpr Sint32 kWakeTimerCode = 1;
+constexpr Sint32 kStreamTimerCode = 2;
+
+std::uintptr_t ButtonState(Uint32 sdlState) {
+  std::uintptr_t bits = 0;
+  if (sdlState & SDL_BUTTON_LMASK) bits |= MK_LBUTTON;
+  if (sdlState & SDL_BUTTON_RMASK) bits |= MK_RBUTTON;
+  if (sdlState & SDL_BUTTON_MMASK) bits |= MK_MBUTTON;
+  SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) bits |= MK_SHIFT;
+  if (mod & KMOD_CTRL) bits |= MK_CONTROL;
+  return bits;
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(const PlatformOptions& options) : options(options) {}
+  ~SdlPlatform() override;
+
+  bool Start(std::string& error);
+
+  std::uint32_t TimeGetTime() override { return SDL_GetTicks(); }
+  void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+
+  bool CreateMainWindow(const ByteString& title, int width, int height) override;
+  void DestroyMainWindow() override;
+  bool HasWindow() const override { return window != nullptr; }
+  void CloseMainWindow() override;
+
+  bool GetMessage(WindowMessage& out) override;
+  bool PeekMessage(WindowMessage& out) override;
+  void PostMessage(const WindowMessage& message) override { queue.push_back(message); }
+  void SetTimer(std::uint32_t periodMs) override;
+  void SetStreamTimer(std::uint32_t periodMs) override;
+
+  bool IsActiveWindow() const override;
+  POINT CursorPos() const override { return cursor; }
+
+  int DesktopDepth() const override;
+  bool SetFullScreen(bool on) override;
+  bool IsFullScreen() const override { return fullScreen; }
+  DisplayInfo DesktopMode() const override;
+  FrameMetrics GetFrameMetrics() const override;
+  void SetWindowPos(int x, int y, int width, int height) override;
+
+  void Present(const PixelView& frame, const RECT& rect) override;
+  int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) override;
+
+ private:
+  static Uint32 WakeTimer(Uint32 interval, void* self);
+  static Uint32 StreamTimer(Uint32 interval, void* self);
+  void StopTimer(SDL_TimerID& id);
+  // Everything due from the script and the clock limit.
+  void PumpScript();
+  // One SDL event into zero or more messages.
+  void Translate(const SDL_Event& event);
+  void PushKey(const SDL_KeyboardEvent& key, bool down);
+  void PushMouse(std::uint32_t message, int x, int y, std::uintptr_t wParam);
+  void Render();
+  bool EnsureTexture(PixelFormat format);
+
+  PlatformOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  PixelFormat textureFormat = PixelFormat::XRGB32;
+  int clientWidth = 800;
+  int clientHeight = 600;
+  bool closing = false;
+  bool fullScreen = false;
+  bool focused = false;
+  POINT cursor;
+  std::deque<WindowMessage> queue;
+  SDL_TimerID wakeTimer = 0;
+  SDL_TimerID streamTimer = 0;
+  std::atomic<bool> wakePending{false};
+  std::atomic<bool> streamPending{false};
+  ScriptedInput script;
+  bool endPosted = false;
+  std::deque<int> answers;
+  FrameStore frame;
+  bool videoStarted = false;
+};
+
+bool SdlPlatform::Start(std::string& error) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+    error =
+        std::string("no display found (DISPLAY and WAYLAND_DISPLAY are not set); ") + kHeadlessHint;
+    return false;
+  }
+  if (!options.inputScript.empty()) {
+    std::ifstream in(options.inputScript, std::ios::binary);
+    if (!in) {
+      error = "cannot read the input script " + options.inputScript;
+      return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptEvent> events;
+    std::string problem;
+    if (!ParseInputScript(text.str(), events, problem)) {
+      error = options.inputScript + ": " + problem;
+      return false;
+    }
+    script.Load(events);
+  }
+  // The click that activates the window also counts, as on the desktop the game was made for.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open the display: ") + SDL_GetError() + "; " + kHeadlessHint;
+    return false;
+  }
+  videoStarted = true;
+  return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+  StopTimer(wakeTimer);
+  StopTimer(streamTimer);
+  DestroyMainWindow();
+  if (videoStarted) SDL_Quit();
+}
+
+bool SdlPlatform::CreateMainWindow(const ByteString& title, int width, int height) {
+  if (window) return true;
+  clientWidth = width;
+  clientHeight = height;
+  int scale = options.scale > 0 ? options.scale : 1;
+  std::string caption = SjisToUtf8(title.View());
+  window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            width * scale, height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    std::fprintf(stderr, "kestra: SDL_CreateWindow: %s\n", SDL_GetError());
+    return false;
+  }
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    std::fprintf(stderr, "kestra: SDL_CreateRenderer: %s\n", SDL_GetError());
+    DestroyMainWindow();
+    return false;
+  }
+  // The 800x600 picture is scaled into whatever the window is, letterboxed; SDL also maps mouse
+  // events back into 800x600 coordinates.
+  SDL_RenderSetLogicalSize(renderer, width, height);
+  if (!EnsureTexture(PixelFormat::XRGB32)) {
+    DestroyMainWindow();
+    return false;
+  }
+  // No input-method editor works on the game window.
+  SDL_StopTextInput();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+  focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  closing = false;
+  return true;
+}
+
+bool SdlPlatform::EnsureTexture(PixelFormat format) {
+  if (texture && textureFormat == format) return true;
+  if (texture) SDL_DestroyTexture(texture);
+  Uint32 sdlFormat =
+      format == PixelFormat::XRGB32 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB555;
+  texture = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, clientWidth,
+                              clientHeight);
+  textureFormat = format;
+  if (!texture) {
+    std::fprintf(stderr, "kestra: SDL_CreateTexture: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SdlPlatform::DestroyMainWindow() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+}
+
+void SdlPlatform::CloseMainWindow() {
+  if (!window || closing) return;
+  closing = true;
+  queue.push_back(WindowMessage{WM_DESTROY, 0, 0});
+}
+
+Uint32 SdlPlatform::WakeTimer(Uint32 interval, void* self) {
+  // Runs on SDL's timer thread: only push an event, and only one at a time, as the system
+  // never queues a second WM_TIMER.
+  auto* platform = static_cast<SdlPlatform*>(self);
+  if (!platform->wakePending.exchange(true)) {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = kWakeTimerCode;
+    SDL_PushEvent(&event);
+  }
+  return interval;
+}
+
+Uint32 SdlPlatform::StreamTimer(Uint32 interval, void* self) {
+  auto* platform = static_cast<SdlPlatform*>(self);
+  if (!platform->streamPending.exchange(true)) {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = kStreamTimerCode;
+    SDL_PushEvent(&event);
+  }
+  return interval;
+}
+
+void SdlPlatform::StopTimer(SDL_TimerID& id) {
+  if (id) SDL_RemoveTimer(id);
+  id = 0;
+}
+
+void SdlPlatform::SetTimer(std::uint32_t periodMs) {
+  StopTimer(wakeTimer);
+  if (periodMs) wakeTimer = SDL_AddTimer(periodMs, WakeTimer, this);
+}
+
+void SdlPlatform::SetStreamTimer(std::uint32_t periodMs) {
+  StopTimer(streamTimer);
+  if (periodMs) streamTimer = SDL_AddTimer(periodMs, StreamTimer, this);
+}
+
+void SdlPlatform::PumpScript() {
+  std::uint32_t now = TimeGetTime();
+  std::vector<ScriptOutput> due;
+  script.TakeDue(now, due);
+  for (const ScriptOutput& o : due) {
+    switch (o.kind) {
+      case ScriptOutput::Kind::kMessage:
+        cursor = script.Cursor();
+        queue.push_back(o.message);
+        break;
+      case ScriptOutput::Kind::kShot: {
+        std::string dir = options.shotDir.empty() ? std::string(".") : options.shotDir;
+        std::string error;
+        if (!frame.WritePng(dir + "/" + o.file, error)) {
+          std::fprintf(stderr, "kestra: shot %s: %s\n", o.file.c_str(), error.c_str());
+        }
+        break;
+      }
+      case ScriptOutput::Kind::kAnswer:
+        answers.push_back(o.answer);
+        break;
+      case ScriptOutput::Kind::kFocus:
+        if (window && o.on) SDL_RaiseWindow(window);
+        break;
+      case ScriptOutput::Kind::kQuit:
+        queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
+        break;
+    }
+  }
+  if (options.maxMs && !endPosted && now >= options.maxMs) {
+    endPosted = true;
+    queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
+  }
+}
+
+bool SdlPlatform::GetMessage(WindowMessage& out) {
+  for (;;) {
+    PumpScript();
+    SDL_Event event;
+    while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+    if (!queue.empty()) {
+      out = queue.front();
+      queue.pop_front();
+      return true;
+    }
+    // Sleep until an event arrives or the next script step or the clock limit is due.
+    std::uint32_t next = script.NextTime();
+    if (options.maxMs && !endPosted && options.maxMs < next) next = options.maxMs;
+    int timeout = -1;
+    if (next != ScriptedInput::kNever) {
+      std::uint32_t now = TimeGetTime();
+      timeout = next > now ? static_cast<int>(std::min<std::uint32_t>(next - now, 1000)) : 0;
+    }
+    if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
+      Translate(event);
+    }
+  }
+}
+
+bool SdlPlatform::PeekMessage(WindowMessage& out) {
+  PumpScript();
+  SDL_Event event;
+  while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+  if (queue.empty()) return false;
+  out = queue.front();
+  queue.pop_front();
+  return true;
+}
+
+void SdlPlatform::PushMouse(std::uint32_t message, int x, int y, std::uintptr_t wParam) {
+  cursor = POINT{x, y};
+  script.SetCursor(cursor);
+  queue.push_back(WindowMessage{message, wParam, MakeMouseLParam(x, y)});
+}
+
+void SdlPlatform::PushKey(const SDL_KeyboardEvent& key, bool down) {
+  int vk = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+  if (vk == 0) return;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // Keys pressed with Alt held, Alt itself and F10 are system keys, so Alt+F4 reaches the
+  // default procedure and closes the window.
+  bool system = alt || vk == VK_MENU || vk == VK_F10;
+  std::intptr_t lParam = 1 | (static_cast<std::intptr_t>(key.keysym.scancode & 0xFF) << 16);
+  if (alt) lParam |= std::intptr_t{1} << 29;
+  if (key.repeat || !down) lParam |= std::intptr_t{1} << 30;
+  if (!down) lParam |= std::intptr_t{1} << 31;
+  std::uint32_t message =
+      down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  queue.push_back(WindowMessage{message, static_cast<std::uintptr_t>(vk), lParam});
+}
+
+void SdlPlatform::Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          queue.push_back(WindowMessage{WM_PAINT, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused = false;
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      PushKey(event.key, event.type == SDL_KEYDOWN);
+      break;
+    case SDL_MOUSEMOTION:
+      PushMouse(WM_MOUSEMOVE, event.motion.x, event.motion.y, ButtonState(event.motion.state));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      std::uint32_t message = 0;
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+          message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+          break;
+        case SDL_BUTTON_RIGHT:
+          message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+          break;
+        case SDL_BUTTON_MIDDLE:
+          message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+          break;
+        default:
+          return;
+      }
+      PushMouse(message, event.button.x, event.button.y,
+                ButtonState(SDL_GetMouseState(nullptr, nullptr)));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      queue.push_back(WindowMessage{
+          WM_MOUSEWHEEL,
+          MakeWheelWParam(notches * 120, ButtonState(SDL_GetMouseState(nullptr, nullptr))),
+          MakeMouseLParam(cursor.x, cursor.y)});
+      break;
+    }
+    case SDL_USEREVENT:
+      if (event.user.code == kWakeTimerCode) {
+        wakePending = false;
+        queue.push_back(WindowMessage{WM_TIMER, 0, 0});
+      } else if (event.user.code == kStreamTimerCode) {
+        streamPending = false;
+        queue.push_back(WindowMessage{WM_STREAM_TICK, 0, 0});
+      }
+      break;
+  }
+}
+
+bool SdlPlatform::IsActiveWindow() const { return window && focused; }
+
+int SdlPlatform::DesktopDepth() const {
+  if (options.depth) return options.depth;
+  return DesktopMode().bitsPerPixel;
+}
+
+DisplayInfo SdlPlatform::DesktopMode() const {
+  DisplayInfo info;
+  SDL_DisplayMode mode{};
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+    info.width = mode.w;
+    info.height = mode.h;
+    info.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    info.refreshRate = mode.refresh_rate;
+  }
+  if (options.depth) info.bitsPerPixel = options.depth;
+  return info;
+}
+
+bool SdlPlatform::SetFullScreen(bool on) {
+  if (!window) return false;
+  // Full screen is the desktop's own mode: the 800x600 picture is scaled and letterboxed into
+  // it, which is what switching the display to 800x600 achieved on the original desktop.
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  fullScreen = on;
+  queue.push_back(WindowMessage{WM_PAINT, 0, 0});
+  return true;
+}
+
+FrameMetrics SdlPlatform::GetFrameMetrics() const {
+  FrameMetrics m;
+  DisplayInfo desktop = DesktopMode();
+  m.screenWidth = desktop.width;
+  m.screenHeight = desktop.height;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (window && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    m.frameX = left;
+    m.frameY = bottom;
+    m.caption = top > bottom ? top - bottom : 0;
+  }
+  return m;
+}
+
+void SdlPlatform::SetWindowPos(int x, int y, int width, int height) {
+  if (!window || fullScreen) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w == clientWidth && h == clientHeight) {
+    // The frame position the game computed puts the client area here.
+    FrameMetrics m = GetFrameMetrics();
+    (void)width;
+    (void)height;
+    SDL_SetWindowPosition(window, x + m.frameX, y + m.frameY + m.caption);
+  } else {
+    // A scaled or resized window keeps its size and is centred as a whole.
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+}
+
+void SdlPlatform::Present(const PixelView& view, const RECT& rect) {
+  if (!window || !view.pixels) return;
+  frame.Update(view, rect);
+  if (!EnsureTexture(view.format)) return;
+  SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  SDL_Rect whole{0, 0, std::min(view.width, clientWidth), std::min(view.height, clientHeight)};
+  SDL_Rect clipped;
+  if (!SDL_IntersectRect(&r, &whole, &clipped)) return;
+  int bytes = view.format == PixelFormat::XRGB32 ? 4 : 2;
+  const auto* start = static_cast<const std::uint8_t*>(view.pixels) +
+                      static_cast<size_t>(clipped.y) * view.pitch + clipped.x * bytes;
+  SDL_UpdateTexture(texture, &clipped, start, view.pitch);
+  Render();
+}
+
+void SdlPlatform::Render() {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+int SdlPlatform::MessageBox(const ByteString& text, const ByteString& caption, unsigned style) {
+  std::string utf8Text = SjisToUtf8(text.View());
+  std::string utf8Caption = SjisToUtf8(caption.View());
+  std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
+  unsigned kind = style & 0xF;
+  int fallback = kind == MB_YESNO ? IDYES : IDOK;
+  // A scripted run answers from its script and never stops for a box.
+  if (!answers.empty()) {
+    int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  if (script.HasEvents()) return fallback;
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  if (kind == MB_YESNO) {
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"});
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "いいえ"});
+  } else if (kind == MB_OKCANCEL) {
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"});
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "キャンセル"});
+  } else {
+    buttons.push_back(
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+         "OK"});
+  }
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  unsigned icon = style & 0xF0;
+  if (icon == MB_ICONERROR)
+    flags = SDL_MESSAGEBOX_ERROR;
+  else if (icon == MB_ICONWARNING)
+    flags = SDL_MESSAGEBOX_WARNING;
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.window = window;
+  data.title = utf8Caption.c_str();
+  data.message = utf8Text.c_str();
+  data.numbuttons = static_cast<int>(buttons.size());
+  data.buttons = buttons.data();
+  int pressed = fallback;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+    // Closed without a button: the escape answer.
+    pressed = kind == MB_YESNO ? IDNO : kind == MB_OKCANCEL ? IDCANCEL : IDOK;
+  }
+  return pressed;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(const PlatformOptions& options, std::string& error) {
+  auto platform = std::make_unique<SdlPlatform>(options);
+  if (!platform->Start(error)) return nullptr;
+  return platform;
 }
 
 }  // namespace kestra

@@ -1,0 +1,205 @@
+// The real SDL window under Xvfb: 800x600 client area on the X screen, input, Alt+F4 and quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "common/TestPaths.h"
+#include "e2e/E2eRun.h"
+
+namespace kestra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kLogoColour = 0x202060;
+constexpr std::uint32_t kTrialTitleColour = 0x400080;
+
+bool HaveProgram(const std::string& name) {
+  return RunCommand("command -v " + name + " >/dev/null") == 0;
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), stopped when destroyed.
+class Xvfb {
+ public:
+  bool Start(const std::string& screen, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      error = "pipe failed";
+      return false;
+    }
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) {
+      error = "Xvfb did not report a display";
+      return false;
+    }
+    display = ":" + number;
+    return true;
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string display;
+
+ private:
+  pid_t pid = -1;
+};
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is missing; run scripts/setup";
+    ASSERT_TRUE(HaveProgram("import")) << "ImageMagick's import is missing; run scripts/setup";
+    dir = ScratchDir("sdl");
+  }
+
+  // Runs a command with DISPLAY set for it alone.
+  int OnDisplay(const std::string& command, std::string* output = nullptr) {
+    return RunCommand("env DISPLAY=" + server.display + " " + command, output);
+  }
+
+  // Starts kestra in the background; its exit code lands in dir/rc.
+  void StartKestra(const std::string& args) {
+    std::string command = "(env DISPLAY=" + server.display +
+                          " SDL_RENDER_DRIVER=software SDL_NO_SIGNAL_HANDLERS=1"
+                          " SDL_AUDIODRIVER=dummy timeout -k 5 60 " +
+                          KESTRA_BIN + " --game " + DemoGameDir() + " " + args + " > " + dir +
+                          "/kestra.log 2>&1; echo $? > " + dir + "/rc) >/dev/null 2>&1 &";
+    ASSERT_EQ(RunCommand(command), 0);
+  }
+
+  // The exit code once kestra has ended, -1 if it is still running after `seconds`.
+  int WaitForExit(int seconds) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+      std::string rc = ReadFileBytes(dir + "/rc");
+      if (!rc.empty()) return std::stoi(rc);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  std::string WindowId() {
+    std::string out;
+    if (OnDisplay("timeout 20 xdotool search --sync --name 'VELKA2 Trial Edition'", &out) != 0) {
+      return {};
+    }
+    return out.substr(0, out.find('\n'));
+  }
+
+  std::map<std::string, int> Geometry(const std::string& id) {
+    std::string out;
+    OnDisplay("xdotool getwindowgeometry --shell " + id, &out);
+    std::map<std::string, int> values;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return values;
+  }
+
+  // Screenshots the whole X screen until the window's client area shows `colour` (or 10 s).
+  bool WaitForScreen(const std::map<std::string, int>& g, std::uint32_t colour, Picture& shot) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    int x = g.at("X"), y = g.at("Y"), w = g.at("WIDTH"), h = g.at("HEIGHT");
+    while (Clock::now() < deadline) {
+      std::string path = dir + "/root.png";
+      if (OnDisplay("import -window root " + path) == 0 && LoadPicture(path, shot) && x >= 0 &&
+          y >= 0 && x + w <= shot.width && y + h <= shot.height &&
+          shot.At(x + w / 2, y + h / 4) == colour && shot.At(x, y) == colour &&
+          shot.At(x + w - 1, y + h - 1) == colour) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  Xvfb server;
+  std::string dir;
+};
+
+TEST_F(SdlWindowTest, WindowShowsTheClientAreaTakesInputAndClosesOnAltF4) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  StartKestra("");
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  auto g = Geometry(id);
+  EXPECT_EQ(g["WIDTH"], 800);
+  EXPECT_EQ(g["HEIGHT"], 600);
+  // Centred on the 1024x768 screen.
+  EXPECT_EQ(g["X"], 112);
+  EXPECT_EQ(g["Y"], 84);
+  Picture shot;
+  ASSERT_TRUE(WaitForScreen(g, kLogoColour, shot)) << "the logo placeholder never showed";
+  // Outside the client area the X screen stays black.
+  EXPECT_EQ(shot.At(g["X"] - 1, g["Y"] - 1), 0u);
+  EXPECT_EQ(shot.At(g["X"] + 800, g["Y"] + 600), 0u);
+
+  // A click in the window moves on to the trial title.
+  std::string cx = std::to_string(g["X"] + 400), cy = std::to_string(g["Y"] + 300);
+  ASSERT_EQ(
+      OnDisplay("xdotool windowfocus --sync " + id + " mousemove " + cx + " " + cy + " click 1"),
+      0);
+  EXPECT_TRUE(WaitForScreen(g, kTrialTitleColour, shot)) << "the click was not taken";
+
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+  EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
+}
+
+TEST_F(SdlWindowTest, ScriptedQuitEndsWithExitZeroAndShotsComeFromTheWindow) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  WriteScript(dir, "input.txt", "at 400 shot logo.png\nat 600 quit\n");
+  StartKestra("--input " + dir + "/input.txt --shot-dir " + dir);
+  EXPECT_EQ(WaitForExit(30), 0) << ReadFileBytes(dir + "/kestra.log");
+  Picture logo;
+  ASSERT_TRUE(LoadPicture(dir + "/logo.png", logo));
+  EXPECT_EQ(logo.width, 800);
+  EXPECT_EQ(logo.At(400, 100), kLogoColour);
+}
+
+TEST_F(SdlWindowTest, ScaleMakesALargerWindowWithThePictureScaled) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1920x1440x24", error)) << error;
+  StartKestra("--scale 2 --max-ms 20000");
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  auto g = Geometry(id);
+  EXPECT_EQ(g["WIDTH"], 1600);
+  EXPECT_EQ(g["HEIGHT"], 1200);
+  Picture shot;
+  EXPECT_TRUE(WaitForScreen(g, kLogoColour, shot));
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+  EXPECT_EQ(WaitForExit(15), 0);
+}
+
+}  // namespace
+}  // namespace kestra::test
