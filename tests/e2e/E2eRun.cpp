@@ -11,9 +11,17 @@ namespace kestra::test {
 
 std::string DemoGameDir() { return BuildPath("games/demo/game"); }
 
+std::string SaveDirForTest() {
+  static std::string dir;
+  if (dir.empty()) dir = ScratchDir("saves");
+  return dir;
+}
+
 int RunKestra(const std::string& args, std::string* output, int timeoutSeconds) {
+  // Saves and the system data go to a folder of this test, not into the shared demo game.
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_NO_SIGNAL_HANDLERS=1 timeout -k 5 " +
-                        std::to_string(timeoutSeconds) + " " + KESTRA_BIN + " " + args;
+                        std::to_string(timeoutSeconds) + " " + KESTRA_BIN + " --save-dir " +
+                        SaveDirForTest() + " " + args;
   return RunCommand(command, output);
 }
 

@@ -16,6 +16,8 @@ struct Picture {
 
 // The demo game folder the build makes.
 std::string DemoGameDir();
+// A save folder for this test process (made once, on first use).
+std::string SaveDirForTest();
 // Runs kestra with `args` (already quoted as needed) under `timeout -k`, in a clean
 // environment with no display. Output (stdout and stderr) goes to `output`.
 int RunKestra(const std::string& args, std::string* output, int timeoutSeconds = 60);

@@ -87,7 +87,8 @@ class SdlWindowTest : public ::testing::Test {
     std::string command = "(env DISPLAY=" + server.display +
                           " SDL_RENDER_DRIVER=software SDL_NO_SIGNAL_HANDLERS=1"
                           " SDL_AUDIODRIVER=dummy timeout -k 5 60 " +
-                          KESTRA_BIN + " --game " + DemoGameDir() + " " + args + " > " + dir +
+                          KESTRA_BIN + " --save-dir " + SaveDirForTest() + " --game " +
+                          DemoGameDir() + " " + args + " > " + dir +
                           "/kestra.log 2>&1; echo $? > " + dir + "/rc) >/dev/null 2>&1 &";
     ASSERT_EQ(RunCommand(command), 0);
   }
