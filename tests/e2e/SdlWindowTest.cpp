@@ -164,11 +164,12 @@ TEST_F(SdlWindowTest, WindowShowsTheClientAreaTakesInputAndClosesOnAltF4) {
   EXPECT_EQ(shot.At(g["X"] - 1, g["Y"] - 1), 0u);
   EXPECT_EQ(shot.At(g["X"] + 800, g["Y"] + 600), 0u);
 
-  // A click in the window moves on to the trial title.
+  // A click in the window moves on to the trial title. The button is held for 100 ms as a hand
+  // would: down and up back to back can both be handled before a scene polls, as on any desktop.
   std::string cx = std::to_string(g["X"] + 400), cy = std::to_string(g["Y"] + 300);
-  ASSERT_EQ(
-      OnDisplay("xdotool windowfocus --sync " + id + " mousemove " + cx + " " + cy + " click 1"),
-      0);
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " mousemove " + cx + " " + cy +
+                      " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1"),
+            0);
   EXPECT_TRUE(WaitForScreen(g, kTrialTitleColour, shot)) << "the click was not taken";
 
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
