@@ -140,7 +140,7 @@ ScriptCompiler::Step ScriptCompiler::Dispatch(const KeywordInfo& k, const Script
       return Step::Done;
     case Handler::FlagFixed:
       WriteOp(k.opcode);
-      WriteExtFlag(Take().text);
+      if (Step s = WriteExtDestination(Take().text); s != Step::Done) return s;
       Put32(static_cast<std::uint32_t>(k.fixedValue));
       return Step::Done;
     case Handler::FlagArith:
@@ -327,7 +327,7 @@ ScriptCompiler::Step ScriptCompiler::CompileFlagArith(const KeywordInfo& k) {
   ByteString source = Take().text;
   bool flag = IsExtFlagOperand(aliases.LookupAlias(source));
   WriteOp(flag ? k.flagOpcode : k.opcode);
-  WriteExtFlag(dest);
+  if (Step s = WriteExtDestination(dest); s != Step::Done) return s;
   return WriteFlagOrInt(source);
 }
 

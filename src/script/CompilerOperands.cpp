@@ -86,6 +86,17 @@ bool ScriptCompiler::CheckFlagNumber(std::int64_t number) {
   return false;
 }
 
+ScriptCompiler::Step ScriptCompiler::WriteExtDestination(const ByteString& token) {
+  // The interpreter stores results only in numeric flags; a CG or replay flag there would be read
+  // as a literal and shift every operand after it.
+  ExtFlag f = ParseExtFlag(aliases.LookupAlias(token));
+  if (f.letter && f.tag != kTagLocal && f.tag != kTagGlobal) {
+    return FailLine(diag::LiteralDestination(token), "a CG or replay flag cannot receive a result");
+  }
+  WriteExtFlag(token);
+  return Step::Done;
+}
+
 void ScriptCompiler::WriteExtFlag(const ByteString& token) {
   const ByteString& aliased = aliases.LookupAlias(token);
   ExtFlag f = ParseExtFlag(aliased);

@@ -117,6 +117,7 @@ class ScriptCompiler {
   Step WriteOperand(Operand kind);
   Step WriteValue(const ByteString& token, bool destination);
   void WriteExtFlag(const ByteString& token);
+  Step WriteExtDestination(const ByteString& token);
   Step WriteFlagOrInt(const ByteString& token);
   static bool IsExtFlagOperand(const ByteString& aliased);
   Step WriteStringFlag(const ByteString& token);
