@@ -16,8 +16,8 @@ constexpr char kDefaultClosers[] = "\x81\x41\x81\x42\x81\x49\x81\x48\x81\x6A\x81
 
 // Macros that use each other could grow a text without end; past these limits the remaining
 // uses are left as they are (and draw nothing).
-constexpr int kMaxMacroExpansions = 10000;
-constexpr size_t kMaxExpandedLength = 1 << 20;
+constexpr int kMaxMacroExpansions = 1000;
+constexpr size_t kMaxExpandedLength = 1 << 16;
 
 char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -67,13 +67,18 @@ void TextBox::SetText(const char* newText) {
     if (a + 3 < t.size() && IsDigit(t[a + 2]) && IsDigit(t[a + 3])) {
       int n = (t[a + 2] - '0') * 10 + (t[a + 3] - '0');
       if (n != last) {
-        if (macros[n] && expansions < kMaxMacroExpansions &&
-            t.size() + macros[n]->Length() <= kMaxExpandedLength) {
+        if (macros[n]) {
+          if (expansions >= kMaxMacroExpansions ||
+              t.size() + macros[n]->Length() > kMaxExpandedLength)
+            break;
           t.replace(a, 4, macros[n]->View());
           ++expansions;
+          // The search starts again from the beginning, as the replaced text may hold uses.
+          from = 0;
         }
+        // An unknown number does not restart the search: two different unknown uses would
+        // otherwise send it back and forth between them for ever.
         last = n;
-        from = 0;
       }
     }
     a = next(from);
@@ -268,12 +273,14 @@ void TextBox::LayoutLine() {
   while (!AtEnd() && text.CharAt(pos) == '@') ParseCode();
   int x = style.x;
   const int limit = style.right - ((flags & kTextBoxHangClosers) ? 2 * FontWidth() : 0);
-  // The first character of a visual line is always taken: a word or a margin too narrow for
-  // even one character would otherwise end every line empty, and the box would never finish.
+  // The first character of a visual line is always taken: a margin too narrow for even one
+  // character would otherwise end every line empty, and the box would never finish. For the
+  // same reason a word longer than a whole line is cut by width instead of moved down.
   bool lineStart = style.x == style.left && pieces.empty();
   while (!lineBreakPending && !AtEnd()) {
     bool fresh = lineStart && line.Empty();
-    if ((flags & kTextBoxWholeWords) && WordTooLong() && !fresh) {
+    if ((flags & kTextBoxWholeWords) && WordTooLong() && !fresh &&
+        (wordEnd - pos) * (FontWidth() + 1) + style.left < limit) {
       lineBreakPending = 1;
       break;
     }
