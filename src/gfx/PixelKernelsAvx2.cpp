@@ -5,8 +5,12 @@
 
 // Everything below is compiled for AVX2. It has internal linkage, so no AVX2 instruction can
 // leak into code shared with the other files through an inline function picked by the linker.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace kestra {
 
@@ -54,4 +58,8 @@ const Kernels32& Avx2Kernels32() { return kSimdKernels; }
 
 }  // namespace kestra
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -31,8 +31,7 @@ constexpr std::uint32_t kHeaderBytes = 54;
 }  // namespace
 
 FileResult ParseBmp(const std::uint8_t* data, std::uint32_t size, BmpLayout& layout) {
-  if (!data || size < 14) return FileResult::kPictureDamaged;
-  if (data[0] != 'B' || data[1] != 'M') return FileResult::kNotAPicture;
+  if (!data || size < 2 || data[0] != 'B' || data[1] != 'M') return FileResult::kNotAPicture;
   if (size < kHeaderBytes) return FileResult::kPictureDamaged;
   const std::int32_t width = static_cast<std::int32_t>(U32(data + 18));
   const std::int32_t height = static_cast<std::int32_t>(U32(data + 22));
