@@ -11,7 +11,9 @@ namespace {
 int gDefaultCapacity = 16;
 int gGrowthStep = 16;
 
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+int AsciiLower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 int CompareNoCaseRaw(const char* a, const char* b) {
   if (!a) a = "";
@@ -39,7 +41,9 @@ bool IsTrailPosition(const char* text, int length, int pos) {
 
 }  // namespace
 
-ByteString::ByteString() { Reallocate(gDefaultCapacity); }
+ByteString::ByteString() {
+  Reallocate(gDefaultCapacity);
+}
 
 ByteString::ByteString(int initialCapacity) {
   if (initialCapacity <= 0) {
@@ -99,7 +103,9 @@ ByteString& ByteString::operator=(const char* text) {
   return *this;
 }
 
-ByteString::~ByteString() { Release(); }
+ByteString::~ByteString() {
+  Release();
+}
 
 void ByteString::Release() {
   delete[] buffer;
@@ -123,7 +129,9 @@ bool ByteString::Reallocate(int newCapacity) {
   return true;
 }
 
-int ByteString::Find(const ByteString& other, int start) const { return Find(other.CStr(), start); }
+int ByteString::Find(const ByteString& other, int start) const {
+  return Find(other.CStr(), start);
+}
 
 int ByteString::Find(const char* text, int start) const {
   if (!buffer || !text || start < 0 || start >= capacity || start >= length) return -1;
@@ -143,7 +151,9 @@ int ByteString::CompareNoCase(const ByteString& other) const {
   return CompareNoCaseRaw(buffer, other.buffer);
 }
 
-int ByteString::CompareNoCase(const char* text) const { return CompareNoCaseRaw(buffer, text); }
+int ByteString::CompareNoCase(const char* text) const {
+  return CompareNoCaseRaw(buffer, text);
+}
 
 void ByteString::Fill(char character) {
   if (!buffer || capacity == 0) return;
@@ -208,9 +218,13 @@ void ByteString::SetGrowthStep(int n) {
   if (n > 0) gGrowthStep = n;
 }
 
-int ByteString::DefaultCapacity() { return gDefaultCapacity; }
+int ByteString::DefaultCapacity() {
+  return gDefaultCapacity;
+}
 
-int ByteString::GrowthStep() { return gGrowthStep; }
+int ByteString::GrowthStep() {
+  return gGrowthStep;
+}
 
 unsigned char ByteString::CharAt(int pos) const {
   if (!buffer || pos < 0 || pos >= length) return 0;
@@ -274,7 +288,9 @@ void ByteString::Append(const char* data, int count) {
   buffer[length] = '\0';
 }
 
-void ByteString::AppendChar(char c) { Append(&c, 1); }
+void ByteString::AppendChar(char c) {
+  Append(&c, 1);
+}
 
 void ByteString::AppendInt(long value) {
   char digits[32];
