@@ -65,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  unlink(ScratchPath().c_str());  // leave nothing in /dev/shm once the run ends
   return 0;
 }
