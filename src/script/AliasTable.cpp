@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "res/LogWriter.h"
 #include "script/CompileDiagnostics.h"
 
 namespace kestra {
@@ -56,6 +57,12 @@ void AliasTable::AddAliasChecked(const ByteString& name, const ByteString& repla
     if (entries[i].replacement.CompareNoCase(r) == 0) report(diag::AliasSameFlag(r));
     if (entries[i].name.CompareNoCase(n) == 0) report(diag::AliasSameName(n));
   }
+}
+
+ByteString AliasTable::FitName(const ByteString& name) { return Cut(name, kAliasNameSize - 1); }
+
+ByteString AliasTable::FitReplacement(const ByteString& replacement) {
+  return Cut(replacement, kAliasReplacementSize - 1);
 }
 
 void AliasTable::Clear() {
@@ -160,6 +167,14 @@ ByteString AliasListText(const AliasTable& aliases) {
     s += "\r\n";
   }
   return s;
+}
+
+void WriteAliasListLog(const std::string& path, const AliasTable& aliases) {
+  LogWriter writer;
+  if (Failed(writer.SetName(path.c_str()))) return;
+  writer.WriteNewlines(1);
+  writer.WriteLine(diag::AliasLogHeader().CStr(), 3);
+  for (int i = 0; i < aliases.Count(); ++i) writer.WriteLine(aliases.At(i).name.CStr(), 1);
 }
 
 }  // namespace kestra

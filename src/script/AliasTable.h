@@ -33,6 +33,10 @@ class AliasTable {
   void AddAliasChecked(const ByteString& name, const ByteString& replacement,
                        const std::function<void(const ByteString&)>& report);
 
+  // A name or replacement as its field holds it (39 or 9 characters at most).
+  static ByteString FitName(const ByteString& name);
+  static ByteString FitReplacement(const ByteString& replacement);
+
   int Count() const { return static_cast<int>(entries.size()); }
   const Entry& At(int i) const { return entries[i]; }
   void Clear();
@@ -58,5 +62,7 @@ ByteString ConvertText(const ByteString& text, const AliasTable& aliases,
 
 // The body of "alias_name.log": an empty line, the heading, two empty lines, one name per line.
 ByteString AliasListText(const AliasTable& aliases);
+// Appends that list to the log at `path` (written each time a text names an unknown alias).
+void WriteAliasListLog(const std::string& path, const AliasTable& aliases);
 
 }  // namespace kestra

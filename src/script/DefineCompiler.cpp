@@ -181,12 +181,10 @@ std::vector<std::uint8_t> DefineTable::CompileDefineSource(std::span<const std::
           log.Report(w + diag::LineSuffix(line));
         });
         // The record holds what the table holds: the fields cut to 39 and 9 characters.
-        const AliasTable::Entry probe{name, replacement};
-        AliasTable cut;
-        cut.AddAlias(probe.name, probe.replacement);
-        std::memcpy(record, cut.At(0).name.CStr(), cut.At(0).name.Length());
-        std::memcpy(record + kAliasNameSize, cut.At(0).replacement.CStr(),
-                    cut.At(0).replacement.Length());
+        const ByteString n = AliasTable::FitName(name);
+        const ByteString r = AliasTable::FitReplacement(replacement);
+        if (n.Length() > 0) std::memcpy(record, n.CStr(), n.Length());
+        if (r.Length() > 0) std::memcpy(record + kAliasNameSize, r.CStr(), r.Length());
         out.Int(13);
         out.Block(record, sizeof record);
         break;

@@ -310,7 +310,9 @@ int DefineTable::LoadDefine(const std::string& baseName, int runMode, const std:
   std::vector<std::uint8_t> source;
   bool compiled = false;
   if ((runMode == 2 || runMode == 3 || runMode == 4) && LoadBytes(sourcePath, source)) {
+    // A log left by an earlier run would mix with this run's alias warnings.
     CompileLog log(JoinPath(dataDir, "compile.log"));
+    log.Reset();
     int ok = CompileDefine(source, dataDir, baseName, aliases, log, writePlain);
     compiled = true;
     if (compiledOut) *compiledOut = true;

@@ -118,5 +118,35 @@ TEST(RunModes, CompileModeEndsWithTheCompileResult) {
   EXPECT_NE(err.find("endif"), std::string::npos) << err;
 }
 
+TEST(RunModes, ModeThreePlaysOnlyWhatCompiled) {
+  std::string dir = ScratchDir("game");
+  ASSERT_TRUE(WriteFileBytes(dir + "/quit.txt", "at 200 quit\n"));
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "Sleep 1\r\n"));
+  auto run = [&](int mode) {
+    std::string out;
+    int code = RunCommand(std::string("env -u DISPLAY SDL_NO_SIGNAL_HANDLERS=1 timeout -k 5 60 ") +
+                              KESTRA_BIN + " " + std::to_string(mode) + " --headless --save-dir " +
+                              dir + "/save --input " + dir + "/quit.txt --game " + dir,
+                          &out);
+    return std::make_pair(code, out);
+  };
+  auto [ok, okOut] = run(3);
+  EXPECT_EQ(ok, 0) << okOut;
+  EXPECT_FALSE(ReadFileBytes(dir + "/v2_sce.dat").empty());
+
+  // A missing jump label writes the files but does not play them.
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "Goto nowhere\r\n"));
+  auto [bad, badOut] = run(3);
+  EXPECT_NE(bad, 0) << badOut;
+  EXPECT_NE(badOut.find("kestra: "), std::string::npos) << badOut;
+
+  // Mode 4 compiles the define file and ends.
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "Sleep 1\r\n"));
+  ASSERT_EQ(run(2).first, 0);
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.txt", "FCGNS ev01\r\n"));
+  EXPECT_EQ(run(4).first, 0);
+  EXPECT_FALSE(ReadFileBytes(dir + "/v2_define.dat").empty());
+}
+
 }  // namespace
 }  // namespace kestra::test
