@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/DisplayMode.h"
 #include "app/ShellSeams.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenOutput.h"
 #include "platform/Encoding.h"
+#include "save/SystemData.h"
 #include "screens/SceneFactory.h"
 
 namespace kestra {
@@ -107,6 +109,16 @@ void GameApp::CentreWindow() {
   int x = (m.screenWidth - width) / 2;
   int y = (m.screenHeight - (kScreenHeight + 2 * m.frameY)) / 2 - m.caption;
   platform->SetWindowPos(x, y, width, height);
+}
+
+void GameApp::SetScreenMode(int mode) {
+  GlobalSystemData().SetScreenMode(mode == 1 ? 1 : 0);
+  if (mode == 1) {
+    if (!TheDisplayMode().Changed()) TheDisplayMode().EnterFullScreen(kScreenWidth, kScreenHeight);
+  } else {
+    TheDisplayMode().Restore();
+  }
+  CentreWindow();
 }
 
 int GameApp::IsWaiting() {

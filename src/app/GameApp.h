@@ -39,6 +39,9 @@ class GameApp final : public AppServices {
   int SetupScreen(int width, int height);
   // Puts the window so that its 800x600 client area is centred on the screen.
   void CentreWindow();
+  // Full screen (1) or a window (0) while the game runs, as the F and W keys of the screens do:
+  // stores the setting, switches the display (or restores it) and centres the window again.
+  void SetScreenMode(int mode);
   // Frees the command line, destroys every scene and the screen buffers.
   void Release();
 

@@ -14,6 +14,17 @@ const PlaceholderScene* gDrawnBy = nullptr;
 
 constexpr int kBlock = 40;
 constexpr int kGap = 20;
+// The title screens' start button: clicks elsewhere do nothing, so runs show that mouse
+// positions reach the hit areas in 800x600 coordinates whatever the window's size.
+constexpr RECT kStartButton{250, 200, 550, 400};
+constexpr int kStartArea = 0;
+
+bool HasStartButton(SceneId id) { return id == SceneId::kTitle || id == SceneId::kTrialTitle; }
+
+COLORREF Lighter(COLORREF c) {
+  auto up = [](int v) { return v + 64 > 255 ? 255 : v + 64; };
+  return RGB(up(GetRValue(c)), up(GetGValue(c)), up(GetBValue(c)));
+}
 
 }  // namespace
 
@@ -74,6 +85,13 @@ int PlaceholderScene::Step() {
 void PlaceholderScene::Draw() {
   GameApp& app = TheGameApp();
   app.FillBackRect(RECT{0, 0, GameApp::kScreenWidth, GameApp::kScreenHeight}, ColourOf(id));
+  InputState& input = TheInputState();
+  input.ClearAreas();
+  if (HasStartButton(id)) {
+    app.FillBackRect(kStartButton, Lighter(ColourOf(id)));
+    input.SetArea(kStartArea, kStartButton.left, kStartButton.top,
+                  kStartButton.right - kStartButton.left, kStartButton.bottom - kStartButton.top);
+  }
   int ident = ToInt(id);
   for (int i = 0; i < ident; ++i) {
     int x = kGap + i * (kBlock + kGap);
@@ -154,6 +172,15 @@ void PlaceholderScene::Frame() {
   input.Poll();
   int code = input.GetInput();
   if (code == 0) return;
+  if (code == 1 && HasStartButton(id) && input.HitTest() != kStartArea) {
+    input.ClearInput();
+    return;
+  }
+  if (id == SceneId::kGame && (code == 'F' || code == 'W')) {
+    input.ClearInput();
+    TheGameApp().SetScreenMode(code == 'F' ? 1 : 0);
+    return;
+  }
   for (const Route& route : Routes()) {
     if (route.code == code) {
       input.ClearInput();

@@ -15,10 +15,13 @@ namespace kestra {
 // following the switching protocol, so the shell can be driven end to end:
 //
 //   logo        click/Enter/Space: trial title
-//   trial title click/Enter: game (Reset, mode 1)   C: settings   Esc: quit
-//   title       click/Enter: game (Reset, mode 1)   L: load   C: settings   M: music room
+//   trial title click on the start button (the lighter rectangle)/Enter: game (Reset, mode 1)
+//               C: settings   Esc: quit
+//   title       click on the start button/Enter: game (Reset, mode 1)   L: load   C: settings
+//               M: music room
 //               G: gallery   P: scene replay   Esc: quit
 //   game        right click/C: settings   M: map   R: scene replay   Esc: trial title   Q: quit
+//               F: full screen   W: window
 //   gallery, music room   click/Esc: title
 //   scene replay          click: game (Reset, mode 7)   Esc: title
 //   settings              click/right click/Esc: back where it came from

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayMode.h"
 #include "app/GameApp.h"
 #include "app/RecordingSeams.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "save/SystemData.h"
 #include "screens/PlaceholderScene.h"
 
 namespace kestra {
@@ -235,6 +237,30 @@ TEST_F(SceneTableTest, SetupScreenPicksTheDepthAndWarnsBelowSeventeenBits) {
   app.FillBackRect(RECT{0, 0, 800, 600}, RGB(255, 0, 0));
   app.PresentBackSurface(RECT{0, 0, 800, 600});
   EXPECT_EQ(platform.Frame().At(400, 300), 0xFF0000u);
+  SetActivePlatform(nullptr);
+}
+
+}  // namespace
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+TEST(ScreenMode, FullScreenAndBackStoreTheSettingAndRecentre) {
+  HeadlessPlatform platform;
+  SetActivePlatform(&platform);
+  platform.CreateMainWindow(ByteString("t"), 800, 600);
+  GameApp app;
+  TheDisplayMode().Save();
+  app.SetScreenMode(1);
+  EXPECT_TRUE(platform.IsFullScreen());
+  EXPECT_EQ(GlobalSystemData().ScreenMode(), 1);
+  EXPECT_EQ(TheDisplayMode().Changed(), 1);
+  EXPECT_EQ(platform.WindowRect().left, (1024 - 806) / 2);
+  app.SetScreenMode(0);
+  EXPECT_FALSE(platform.IsFullScreen());
+  EXPECT_EQ(GlobalSystemData().ScreenMode(), 0);
+  EXPECT_EQ(TheDisplayMode().Changed(), 0);
   SetActivePlatform(nullptr);
 }
 

@@ -73,6 +73,24 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   EXPECT_EQ(CompareWithGolden(dir + "/shots/config.png", "e2e/clickthrough-config.png"), "");
 }
 
+TEST(HeadlessRun, TitleClicksCountOnlyOnTheStartButton) {
+  std::string dir = ScratchDir("button");
+  // The button covers 250..549 x 200..399; its right and bottom edges are outside.
+  std::string script = WriteScript(dir, "input.txt",
+                                   "at 100 click 5 5\n"
+                                   "at 200 click 550 300\nat 300 click 400 400\n"
+                                   "at 400 click 249 199\nat 500 shot outside.png\n"
+                                   "at 600 click 549 399\nat 700 shot inside.png\nat 800 quit\n");
+  std::string output;
+  ASSERT_EQ(
+      RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
+                &output),
+      0)
+      << output;
+  ExpectScene(dir + "/outside.png", SceneId::kTrialTitle, 0);
+  ExpectScene(dir + "/inside.png", SceneId::kGame, 1);
+}
+
 TEST(HeadlessRun, SameInputGivesByteIdenticalShots) {
   std::string bytes[2];
   for (int run = 0; run < 2; ++run) {

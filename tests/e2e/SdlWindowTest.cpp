@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kLogoColour = 0x202060;
 constexpr std::uint32_t kTrialTitleColour = 0x400080;
+constexpr std::uint32_t kGameColour = 0x206020;
 
 bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null") == 0;
@@ -68,6 +69,31 @@ class Xvfb {
   pid_t pid = -1;
 };
 
+// A window manager on the server (matchbox: it gives every window the whole screen, as a
+// maximised or full-screen window has on a desktop), stopped when destroyed.
+class WindowManager {
+ public:
+  bool Start(const std::string& display) {
+    pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("matchbox-window-manager", "matchbox-window-manager", "-use_titlebar", "no",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid > 0;
+  }
+  ~WindowManager() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid = -1;
+};
+
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,6 +136,27 @@ class SdlWindowTest : public ::testing::Test {
       return {};
     }
     return out.substr(0, out.find('\n'));
+  }
+
+  // Clicks at a screen position, holding the button for 100 ms.
+  void ClickAt(const std::string& id, int x, int y) {
+    ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " mousemove " + std::to_string(x) +
+                        " " + std::to_string(y) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1"),
+              0);
+  }
+
+  // The screen until `ready` accepts it (or 10 s).
+  template <typename Ready>
+  bool WaitForShot(Ready ready, Picture& shot) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      std::string path = dir + "/root.png";
+      if (OnDisplay("import -window root " + path) == 0 && LoadPicture(path, shot) && ready(shot)) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
 
   std::map<std::string, int> Geometry(const std::string& id) {
@@ -201,6 +248,46 @@ TEST_F(SdlWindowTest, ScaleMakesALargerWindowWithThePictureScaled) {
   EXPECT_TRUE(WaitForScreen(g, kLogoColour, shot));
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
   EXPECT_EQ(WaitForExit(15), 0);
+}
+
+TEST_F(SdlWindowTest, LargerWindowLetterboxesAndMapsTheMouseBackTo800x600) {
+  std::string error;
+  ASSERT_TRUE(HaveProgram("matchbox-window-manager")) << "run scripts/setup";
+  ASSERT_TRUE(server.Start("1280x768x24", error)) << error;
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(server.display));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  StartKestra("");
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  // 1280x768 holds the 4:3 picture as 1024x768 with 128-pixel bars left and right.
+  auto shows = [](std::uint32_t colour) {
+    return [colour](const Picture& p) {
+      return p.width == 1280 && p.At(640, 40) == colour && p.At(130, 40) == colour &&
+             p.At(1149, 760) == colour && p.At(120, 40) == 0 && p.At(1160, 40) == 0;
+    };
+  };
+  Picture shot;
+  ASSERT_TRUE(WaitForShot(shows(kLogoColour), shot)) << "no letterboxed logo";
+  ClickAt(id, 640, 384);
+  ASSERT_TRUE(WaitForShot(shows(kTrialTitleColour), shot));
+  // Screen (300, 384) is (134, 300) of the picture: beside the start button (250..549), so
+  // nothing happens. Were the position not mapped back, (300, 384) would be on the button.
+  ClickAt(id, 300, 384);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitForShot(shows(kTrialTitleColour), shot));
+  // Screen (640, 384) is (400, 300): on the button. Unmapped it would be beside it (x 640).
+  ClickAt(id, 640, 384);
+  ASSERT_TRUE(WaitForShot(shows(kGameColour), shot)) << "the click on the button was lost";
+  // Full screen and back keep the picture letterboxed in the whole screen.
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key F"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForShot(shows(kGameColour), shot));
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key W"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForShot(shows(kGameColour), shot));
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+  EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
 }
 
 }  // namespace
