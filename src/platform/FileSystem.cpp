@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Encoding.h"
 #include "res/ByteString.h"
 
 namespace kestra {
@@ -52,6 +53,19 @@ std::string FindNoCase(const std::string& dir, std::string_view name) {
   }
   ::closedir(d);
   return best;
+}
+
+// Scripts name files in Shift-JIS, but a game folder copied onto a Linux disk usually has its
+// Japanese file names in UTF-8. The UTF-8 spelling of a Shift-JIS component, when it exists (in
+// any ASCII case); "" otherwise, and for names that are plain ASCII or not valid Shift-JIS.
+std::string FindUtf8Form(const std::string& dir, std::string_view sjis) {
+  bool high = false;
+  for (unsigned char c : sjis) high |= c >= 0x80;
+  if (!high) return {};
+  std::string utf8 = SjisToUtf8(sjis);
+  if (utf8 == sjis || Utf8ToSjis(utf8) != sjis) return {};
+  if (PathExists(dir + utf8)) return utf8;
+  return FindNoCase(dir, utf8);
 }
 
 std::string UnescapeMountField(std::string_view s) {
@@ -221,7 +235,8 @@ std::string ResolvePath(std::string_view path) {
     std::string_view comp(normal.data() + pos, slash - pos);
     std::string candidate = out + std::string(comp);
     if (matching && !comp.empty() && comp != "." && comp != ".." && !PathExists(candidate)) {
-      std::string found = FindNoCase(out.empty() ? std::string() : out, comp);
+      std::string found = FindNoCase(out, comp);
+      if (found.empty()) found = FindUtf8Form(out, comp);
       if (!found.empty()) {
         candidate = out + found;
       } else {

@@ -48,8 +48,10 @@ std::string NormalizeSeparators(std::string_view path);
 
 // The path to use on disk: separators normalised, then each component that does not exist as
 // written is replaced by an entry of its folder that matches it without regard to ASCII case (the
-// first in byte order when several do). Components that match nothing are kept as written, so a
-// file about to be created keeps the caller's spelling.
+// first in byte order when several do), or failing that by the UTF-8 spelling of a Shift-JIS
+// name (script names are Shift-JIS; Japanese names on a Linux disk are usually UTF-8).
+// Components that match nothing are kept as written, so a file about to be created keeps the
+// caller's spelling.
 std::string ResolvePath(std::string_view path);
 
 // The last component of a path ('/' or '\' separated), and the part before it ("" when none).

@@ -54,6 +54,17 @@ TEST(FileSystem, ResolvePathFindsEveryComponentRegardlessOfCase) {
   EXPECT_FALSE(FileExists(dir + "/voice"));
 }
 
+TEST(FileSystem, ShiftJisNamesFindTheirUtf8SpellingOnDisk) {
+  std::string dir = ScratchDir("sjis");
+  // 背景 in UTF-8 on disk, asked for in Shift-JIS (94 77 8C 69) by a script.
+  ASSERT_TRUE(MakeDirectory(dir + "/CG"));
+  WriteFileBytes(dir + "/CG/\xe8\x83\x8c\xe6\x99\xaf.bmp", "pic");
+  EXPECT_EQ(ResolvePath(dir + "\\cg\\\x94\x77\x8c\x69.BMP"),
+            dir + "/CG/\xe8\x83\x8c\xe6\x99\xaf.bmp");
+  EXPECT_TRUE(FileExists(dir + "/cg/\x94\x77\x8c\x69.bmp"));
+  EXPECT_FALSE(FileExists(dir + "/cg/\x94\x78\x8c\x69.bmp"));  // another character
+}
+
 TEST(FileSystem, ExactNameWinsOverOtherCases) {
   std::string dir = ScratchDir("exact");
   WriteFileBytes(dir + "/b.txt", "lower");
