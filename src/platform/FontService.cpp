@@ -73,14 +73,23 @@ std::string LocateConfFile() {
   return {};
 }
 
+struct OutlineDeleter {
+  void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
+};
+
+// One character of one font. Each path renders only the bitmap it draws with, when it first
+// needs it: a message on the plain path never pays for coverage, nor the other way round.
 struct Glyph {
   ABC abc;
+  // The outline as drawn (bold and italic applied); null for a blank.
+  std::unique_ptr<FT_GlyphRec_, OutlineDeleter> outline;
   // Coverage bitmap as the outline query hands it out: rows of grayPitch bytes, values 0..64.
+  bool grayDone = false;
   GLYPHMETRICS metrics;
   std::vector<std::uint8_t> gray;
   unsigned grayPitch = 0;
-  bool blank = true;
   // Monochrome bitmap for text output: one byte (0 or 1) per pixel.
+  bool monoDone = false;
   std::vector<std::uint8_t> mono;
   int monoLeft = 0, monoTop = 0, monoWidth = 0, monoRows = 0;
 };
@@ -123,10 +132,13 @@ class Font {
   ~Font() {
     if (size) FT_Done_Size(size);
   }
-  const Glyph* GetGlyph(unsigned code);
+  Glyph* GetGlyph(unsigned code);
+  // The glyph with its coverage or its monochrome bitmap rendered.
+  const Glyph* GrayGlyph(unsigned code);
+  const Glyph* MonoGlyph(unsigned code);
 
  private:
-  void Render(unsigned code, Glyph& g);
+  void Load(unsigned code, Glyph& g);
 };
 
 namespace {
@@ -191,8 +203,15 @@ class FontLibrary {
       int index = 0;
       if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
         m.file = reinterpret_cast<const char*>(file);
-      if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch)
-        m.family = reinterpret_cast<const char*>(family);
+      // The English family name when the font has one, so the answer reads the same in every
+      // locale (fontconfig puts the locale's own name first).
+      for (int n = 0; FcPatternGetString(found, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+        FcChar8* lang = nullptr;
+        bool english = FcPatternGetString(found, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+                       std::strcmp(reinterpret_cast<const char*>(lang), "en") == 0;
+        if (n == 0 || english) m.family = reinterpret_cast<const char*>(family);
+        if (english) break;
+      }
       if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) m.index = index;
       FcPatternDestroy(found);
     }
@@ -373,15 +392,68 @@ unsigned NextCode(const unsigned char* p, int left, int* used) {
 
 }  // namespace
 
-const Glyph* Font::GetGlyph(unsigned code) {
+Glyph* Font::GetGlyph(unsigned code) {
   auto it = glyphs.find(code);
   if (it != glyphs.end()) return &it->second;
   Glyph& g = glyphs[code];
-  Render(code, g);
+  Load(code, g);
   return &g;
 }
 
-void Font::Render(unsigned code, Glyph& g) {
+const Glyph* Font::GrayGlyph(unsigned code) {
+  Glyph* g = GetGlyph(code);
+  if (g->grayDone) return g;
+  g->grayDone = true;
+  if (!g->outline) return g;
+  FT_Glyph grayGlyph = g->outline.get();
+  if (FT_Glyph_To_Bitmap(&grayGlyph, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) return g;
+  FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(grayGlyph);
+  FT_Bitmap& bm = bg->bitmap;
+  if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    g->metrics.gmBlackBoxX = bm.width;
+    g->metrics.gmBlackBoxY = bm.rows;
+    g->metrics.gmptGlyphOrigin.x = bg->left;
+    g->metrics.gmptGlyphOrigin.y = bg->top;
+    g->grayPitch = (bm.width + 3) & ~3u;
+    g->gray.assign(static_cast<size_t>(g->grayPitch) * bm.rows, 0);
+    for (unsigned row = 0; row < bm.rows; ++row) {
+      const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
+      std::uint8_t* dst = g->gray.data() + static_cast<size_t>(row) * g->grayPitch;
+      // FreeType's 256 levels become the 65 of the glyph outline format.
+      for (unsigned col = 0; col < bm.width; ++col)
+        dst[col] = static_cast<std::uint8_t>((src[col] * 64 + 127) / 255);
+    }
+  }
+  FT_Done_Glyph(grayGlyph);
+  return g;
+}
+
+const Glyph* Font::MonoGlyph(unsigned code) {
+  Glyph* g = GetGlyph(code);
+  if (g->monoDone) return g;
+  g->monoDone = true;
+  if (!g->outline) return g;
+  FT_Glyph monoGlyph = g->outline.get();
+  if (FT_Glyph_To_Bitmap(&monoGlyph, FT_RENDER_MODE_MONO, nullptr, 0) != 0) return g;
+  FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(monoGlyph);
+  FT_Bitmap& bm = bg->bitmap;
+  if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+    g->monoLeft = bg->left;
+    g->monoTop = bg->top;
+    g->monoWidth = static_cast<int>(bm.width);
+    g->monoRows = static_cast<int>(bm.rows);
+    g->mono.assign(static_cast<size_t>(bm.width) * bm.rows, 0);
+    for (unsigned row = 0; row < bm.rows; ++row) {
+      const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
+      for (unsigned col = 0; col < bm.width; ++col)
+        g->mono[static_cast<size_t>(row) * bm.width + col] = (src[col >> 3] >> (7 - (col & 7))) & 1;
+    }
+  }
+  FT_Done_Glyph(monoGlyph);
+  return g;
+}
+
+void Font::Load(unsigned code, Glyph& g) {
   FontLibrary& lib = FontLibrary::Get();
   FT_Activate_Size(size);
   char32_t unicode = lib.Unicode(code);
@@ -420,49 +492,7 @@ void Font::Render(unsigned code, Glyph& g) {
     FT_Outline_Transform(&slot->outline, &m);
   }
   FT_Glyph outline = nullptr;
-  if (FT_Get_Glyph(slot, &outline) != 0) return;
-
-  FT_Glyph grayGlyph = outline;
-  if (FT_Glyph_To_Bitmap(&grayGlyph, FT_RENDER_MODE_NORMAL, nullptr, 0) == 0) {
-    FT_Bitmap& bm = reinterpret_cast<FT_BitmapGlyph>(grayGlyph)->bitmap;
-    if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      g.blank = false;
-      g.metrics.gmBlackBoxX = bm.width;
-      g.metrics.gmBlackBoxY = bm.rows;
-      g.metrics.gmptGlyphOrigin.x = reinterpret_cast<FT_BitmapGlyph>(grayGlyph)->left;
-      g.metrics.gmptGlyphOrigin.y = reinterpret_cast<FT_BitmapGlyph>(grayGlyph)->top;
-      g.grayPitch = (bm.width + 3) & ~3u;
-      g.gray.assign(static_cast<size_t>(g.grayPitch) * bm.rows, 0);
-      for (unsigned row = 0; row < bm.rows; ++row) {
-        const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
-        std::uint8_t* dst = g.gray.data() + static_cast<size_t>(row) * g.grayPitch;
-        // FreeType's 256 levels become the 65 of the glyph outline format.
-        for (unsigned col = 0; col < bm.width; ++col)
-          dst[col] = static_cast<std::uint8_t>((src[col] * 64 + 127) / 255);
-      }
-    }
-    FT_Done_Glyph(grayGlyph);
-  }
-  FT_Glyph monoGlyph = outline;
-  if (FT_Glyph_To_Bitmap(&monoGlyph, FT_RENDER_MODE_MONO, nullptr, 0) == 0) {
-    FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(monoGlyph);
-    FT_Bitmap& bm = bg->bitmap;
-    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-      g.monoLeft = bg->left;
-      g.monoTop = bg->top;
-      g.monoWidth = static_cast<int>(bm.width);
-      g.monoRows = static_cast<int>(bm.rows);
-      g.mono.assign(static_cast<size_t>(bm.width) * bm.rows, 0);
-      for (unsigned row = 0; row < bm.rows; ++row) {
-        const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
-        for (unsigned col = 0; col < bm.width; ++col)
-          g.mono[static_cast<size_t>(row) * bm.width + col] =
-              (src[col >> 3] >> (7 - (col & 7))) & 1;
-      }
-    }
-    FT_Done_Glyph(monoGlyph);
-  }
-  FT_Done_Glyph(outline);
+  if (FT_Get_Glyph(slot, &outline) == 0) g.outline.reset(outline);
 }
 
 void EnumFontFamilies(const std::function<int(const FontFamilyInfo&)>& callback) {
@@ -494,7 +524,7 @@ std::uint32_t GetGlyphOutline(FontContext* dc, unsigned code, unsigned format,
                               GLYPHMETRICS* metrics, std::uint32_t bufferSize, void* buffer,
                               const MAT2* /*transform: only the identity is used*/) {
   if (!dc || !dc->font || format != GGO_GRAY8_BITMAP) return GDI_ERROR;
-  const Glyph* g = dc->font->GetGlyph(code);
+  const Glyph* g = dc->font->GrayGlyph(code);
   if (metrics) *metrics = g->metrics;
   std::uint32_t size = static_cast<std::uint32_t>(g->gray.size());
   if (!buffer || bufferSize == 0) return size;
@@ -568,7 +598,7 @@ bool TextOut(FontContext* dc, int x, int y, const char* text, int length) {
     int used = 1;
     unsigned code = NextCode(p + pos, length - pos, &used);
     pos += used;
-    const Glyph* glyph = font->GetGlyph(code);
+    const Glyph* glyph = font->MonoGlyph(code);
     for (int row = 0; row < glyph->monoRows; ++row) {
       int py = baseline - glyph->monoTop + row;
       if (py < 0 || py >= block.height) continue;
