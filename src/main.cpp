@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/GameApp.h"
 #include "app/GameMain.h"
 #include "platform/Backends.h"
 #include "platform/Platform.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  options.platform.windowClass = std::string(TheGameApp().title.View());
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
   if (options.headless) {

@@ -30,6 +30,7 @@ struct PlatformOptions {
   std::uint32_t maxMs = 0;  // engine-clock limit after which a quit is posted (0 = none)
   int depth = 0;            // --depth 16|32: colour depth reported as the desktop's (0 = real)
   std::string audioOut;     // --audio-out: where the headless mixer writes its WAV (empty: none)
+  std::string windowClass;  // Shift-JIS: the window's class name (the game title)
 };
 
 // The desktop's display mode as found at start-up.

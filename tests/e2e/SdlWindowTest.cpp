@@ -199,6 +199,9 @@ TEST_F(SdlWindowTest, WindowShowsTheClientAreaTakesInputAndClosesOnAltF4) {
   StartKestra("");
   std::string id = WindowId();
   ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  std::string classes;
+  OnDisplay("xprop -id " + id + " WM_CLASS", &classes);
+  EXPECT_NE(classes.find("\"VELKA2 Trial Edition\""), std::string::npos) << classes;
   auto g = Geometry(id);
   EXPECT_EQ(g["WIDTH"], 800);
   EXPECT_EQ(g["HEIGHT"], 600);

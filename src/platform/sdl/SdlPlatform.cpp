@@ -135,6 +135,11 @@ bool SdlPlatform::Start(std::string& error) {
   // The click that activates the window also counts, as on the desktop the game was made for.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The game title is also the window's class name, as desktops group and match windows by it;
+  // SDL reads it from the environment when its video starts (a value the user set wins).
+  if (!options.windowClass.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", SjisToUtf8(options.windowClass).c_str(), 0);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open the display: ") + SDL_GetError() + "; " + kHeadlessHint;
     return false;
