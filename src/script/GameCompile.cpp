@@ -26,7 +26,8 @@ CompilerEnvironment GameCompilerEnvironment(const std::string& dataDir, const De
   env.listCgFolder = [dataDir](std::vector<CgFolderEntry>& entries) {
     const std::string cg = JoinPath(dataDir, "cg");
     if (!DirectoryExists(cg)) return false;
-    for (const DirEntry& e : ListDirectory(cg, "*.*")) {
+    // Windows matches "*.*" against every name, with or without a dot; "*" does that here.
+    for (const DirEntry& e : ListDirectory(cg, "*")) {
       entries.push_back({ByteString(std::string_view(e.name)), e.isDirectory});
     }
     return true;

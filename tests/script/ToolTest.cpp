@@ -74,6 +74,28 @@ TEST(CompileTool, FailedCompileExitsNonZeroWithOneLine) {
   EXPECT_TRUE(ReadFileBytes(dir + "/v2_sce.dat").empty());
 }
 
+TEST(CompileTool, ChecksPicturesAgainstTheCgFolder) {
+  std::string dir = ScratchDir("game");
+  ASSERT_TRUE(MakeDirectory(dir + "/cg/sub"));
+  for (const char* f : {"/cg/bg01.cwp", "/cg/ev99.bmp", "/cg/p_sys.cwp", "/cg/noext"}) {
+    ASSERT_TRUE(WriteFileBytes(dir + f, "x"));
+  }
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.txt", "SystemPartsFile P_SYS\r\n"));
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "CgFull BG01\r\nCgFull bg02\r\n"));
+  std::string out;
+  ASSERT_EQ(RunCommand(Tool() + " compile --game " + dir, &out), 0) << out;
+  // bg01 is found without regard to case, bg02 is missing, ev99 is unused, and the name without
+  // an extension loses its last four characters like any other.
+  std::string expected =
+      "\r\n*** スクリプトコンパイル　エラー記録 開始 ***\r\n\r\n\r\n"
+      "画像ファイル「bg02」は存在しません。(Line:2)\r\n"
+      "画像ファイル「ev99」は、スクリプト内で使用されていません。\r\n"
+      "画像ファイル「n」は、スクリプト内で使用されていません。\r\n"
+      "\r\n\r\n*** スクリプトコンパイル　エラー記録 終了 ***\r\n";
+  std::string log = SjisToUtf8(ReadFileBytes(dir + "/compile.log"));
+  EXPECT_EQ(log, expected);
+}
+
 TEST(CompileTool, DumpListsDefineFiles) {
   std::string dir = ScratchDir("game");
   ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "Sleep 1\r\n"));
