@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace kestra {
@@ -215,6 +216,67 @@ void MosaicArea32(std::uint32_t* pixels, int stride, const RECT& area, int size,
                   int originX, int originY) {
   Mosaic<Format32>(pixels, stride, area, size, step, originX, originY);
 }
+void MosaicArea32Rows(std::uint32_t* pixels, int stride, const RECT& area, int size, int step,
+                      int originX, int originY) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  const std::int64_t perSide =
+      (std::min<std::int64_t>(size, std::max(area.right - area.left, area.bottom - area.top)) +
+       step - 1) /
+      step;
+  if (perSide * perSide > 257) {
+    MosaicArea32(pixels, stride, area, size, step, originX, originY);
+    return;
+  }
+  auto align = [size](std::int64_t origin, std::int64_t edge) {
+    if (edge < origin) return origin - size * ((origin - edge + size - 1) / size);
+    return origin + size * ((edge - origin) / size);
+  };
+  const std::int64_t gx = align(originX, area.left);
+  const std::int64_t gy = align(originY, area.top);
+  // Cell edges along a row, shared by every block row.
+  std::vector<int> edges;
+  for (std::int64_t bx = gx; bx < area.right; bx += size) {
+    edges.push_back(static_cast<int>(std::max<std::int64_t>(bx, area.left)));
+  }
+  edges.push_back(area.right);
+  const std::size_t cells = edges.size() - 1;
+  std::vector<std::uint64_t> sums(cells);
+  std::vector<std::uint32_t> prepared(static_cast<std::size_t>(area.right - area.left));
+  auto spread = [](std::uint32_t p) {
+    return static_cast<std::uint64_t>(p & 0xFF) | (static_cast<std::uint64_t>(p & 0xFF00) << 8) |
+           (static_cast<std::uint64_t>(p & 0xFF0000) << 16) |
+           (static_cast<std::uint64_t>(p >> 24) << 48);
+  };
+  for (std::int64_t by = gy; by < area.bottom; by += size) {
+    const int top = static_cast<int>(std::max<std::int64_t>(by, area.top));
+    const int bottom = static_cast<int>(std::min<std::int64_t>(by + size, area.bottom));
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = top; y < bottom; y += step) {
+      const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+      for (std::size_t c = 0; c < cells; ++c) {
+        std::uint64_t acc = 0;
+        for (int x = edges[c]; x < edges[c + 1]; x += step) acc += spread(row[x]);
+        sums[c] += acc;
+      }
+    }
+    const std::uint32_t rowsSampled = static_cast<std::uint32_t>(CeilDiv(bottom - top, step));
+    for (std::size_t c = 0; c < cells; ++c) {
+      const std::uint32_t count =
+          static_cast<std::uint32_t>(CeilDiv(edges[c + 1] - edges[c], step)) * rowsSampled;
+      std::uint32_t colour = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        colour |= (static_cast<std::uint32_t>((sums[c] >> (16 * ch)) & 0xFFFF) / count) << (8 * ch);
+      }
+      std::fill(prepared.begin() + (edges[c] - area.left),
+                prepared.begin() + (edges[c + 1] - area.left), colour);
+    }
+    for (int y = top; y < bottom; ++y) {
+      std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + area.left, prepared.data(),
+                  prepared.size() * sizeof(std::uint32_t));
+    }
+  }
+}
+
 void MosaicArea16(std::uint16_t* pixels, int stride, const RECT& area, int size, int step,
                   int originX, int originY) {
   Mosaic<Format16>(pixels, stride, area, size, step, originX, originY);

@@ -12,6 +12,12 @@ namespace kestra {
 // Block averages of size x size cells aligned to (originX, originY), sampling every step-th pixel.
 void MosaicArea32(std::uint32_t* pixels, int stride, const RECT& area, int size, int step,
                   int originX, int originY);
+// The same result by rows: each block row's samples are summed in 16-bit lanes (a cell has at
+// most 16 x 16 samples once the step is adapted to the size) and the block row's colours are
+// written as one prepared row copied down. Falls back to MosaicArea32 when a cell holds more
+// samples than the lanes can sum.
+void MosaicArea32Rows(std::uint32_t* pixels, int stride, const RECT& area, int size, int step,
+                      int originX, int originY);
 void MosaicArea16(std::uint16_t* pixels, int stride, const RECT& area, int size, int step,
                   int originX, int originY);
 

@@ -138,7 +138,11 @@ int BlitSurface32::Mosaic(int size, const RECT* rect, int step, int originX, int
   if (step < 1) step = 1;
   const AreaFrame f = BeginArea(rect);
   if (f.result != 0) return f.result;
-  MosaicArea32(Row<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
+  if (ActiveKernelLevel() == KernelLevel::Reference) {
+    MosaicArea32(Row<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
+  } else {
+    MosaicArea32Rows(Row<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
+  }
   Unlock();
   return 0;
 }
@@ -331,9 +335,10 @@ int BlitSurface32::BltMaskFade(int x, int y, Surface* source, const RECT* rect, 
   if (!(opacity >= 0.0f)) opacity = 0.0f;
   if (opacity > 1.0f) opacity = 1.0f;
   const Kernels32& k = ActiveKernels32();
+  const FadeWeights weights = MakeFadeWeights(opacity);
   return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
                   [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-                      int) { k.maskFade(d, s, m, n, opacity); });
+                      int) { k.maskFade(d, s, m, n, weights); });
 }
 
 int BlitSurface32::BltMaskMultiply(int x, int y, Surface* source, const RECT* rect, Surface* mask,

@@ -24,6 +24,33 @@ KernelLevel& CurrentLevel() {
 }
 }  // namespace
 
+FadeWeights MakeFadeWeights(float opacity) {
+  FadeWeights w;
+  w.opacity = opacity;
+  std::uint32_t table[256];
+  for (int m = 0; m < 256; ++m) {
+    table[m] = static_cast<std::uint32_t>(static_cast<float>(m) * opacity);
+  }
+  auto exact = [&](std::int64_t k) {
+    for (int m = 0; m < 256; ++m) {
+      if (static_cast<std::uint32_t>((m * k) >> 16) != table[m]) return false;
+    }
+    return true;
+  };
+  if (exact(65536)) {
+    w.multiplier = 65536;
+    return w;
+  }
+  const std::int64_t base = static_cast<std::int64_t>(static_cast<double>(opacity) * 65536.0);
+  for (std::int64_t k = base - 2; k <= base + 2; ++k) {
+    if (k >= 0 && k < 65536 && exact(k)) {
+      w.multiplier = static_cast<int>(k);
+      return w;
+    }
+  }
+  return w;
+}
+
 bool CpuHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;

@@ -10,6 +10,16 @@ namespace kestra {
 // a pixel alike (the fourth byte is 0 in every colour the engine converts and in its own
 // pictures), which lets the vector forms treat a row as plain bytes. The vector forms must give
 // exactly the reference's bytes; a test holds them to it.
+// The weights of a faded mask, a = trunc(m * opacity) in single precision. `multiplier` is an
+// integer form of the same function found when the operation starts: a = (m * multiplier) >> 16
+// for every m (65536 stands for a = m), or -1 when no such integer form is exact, in which case
+// the vector forms compute in single precision like the reference.
+struct FadeWeights {
+  float opacity = 1.0f;
+  int multiplier = -1;
+};
+FadeWeights MakeFadeWeights(float opacity);
+
 struct Kernels32 {
   void (*fill)(std::uint32_t* d, int n, std::uint32_t c);
   void (*copyKey)(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key);
@@ -26,7 +36,7 @@ struct Kernels32 {
   void (*mask)(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n);
   // a = trunc(m * opacity) in single precision, then the mask formula with a; opacity in [0, 1].
   void (*maskFade)(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-                   float opacity);
+                   const FadeWeights& weights);
   // Colour adjustments with c an XRGB32 word: min(d + c, 255), max(d - c, 0),
   // d + ((255 - d) * c >> 8), d * c >> 8.
   void (*addColor)(std::uint32_t* d, int n, std::uint32_t c);

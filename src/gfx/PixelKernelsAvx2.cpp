@@ -35,6 +35,7 @@ struct V {
   static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
   static T Sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
   static T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T MulHiU16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
   static T Srl8(T a) { return _mm256_srli_epi16(a, 8); }
   static T Sll8(T a) { return _mm256_slli_epi16(a, 8); }
   static T AddsU8(T a, T b) { return _mm256_adds_epu8(a, b); }

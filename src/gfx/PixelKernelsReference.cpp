@@ -78,7 +78,8 @@ void Mask(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int 
 }
 
 void MaskFade(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-              float opacity) {
+              const FadeWeights& weights) {
+  const float opacity = weights.opacity;
   for (int i = 0; i < n; ++i) {
     d[i] = PerChannel([&](int c) {
       const std::uint32_t a =

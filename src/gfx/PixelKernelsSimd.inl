@@ -115,7 +115,7 @@ void SimdMask(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, 
 }
 
 // trunc(w * opacity) for 16-bit lanes holding 0..255, in single precision like the reference.
-inline Vec FadeWeights(Vec w, typename V::F opacity) {
+inline Vec FadeWeights16(Vec w, typename V::F opacity) {
   const Vec zero = V::Zero();
   const Vec lo = V::TruncMul(V::UnpackLo16(w, zero), opacity);
   const Vec hi = V::TruncMul(V::UnpackHi16(w, zero), opacity);
@@ -123,15 +123,29 @@ inline Vec FadeWeights(Vec w, typename V::F opacity) {
 }
 
 void SimdMaskFade(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-                  float opacity) {
-  const typename V::F op = V::SetF(opacity);
+                  const FadeWeights& weights) {
   int i = 0;
-  for (; i + V::kPixels <= n; i += V::kPixels) {
-    const Split w = SplitBytes(V::Load(m + i));
-    const Split a = {FadeWeights(w.even, op), FadeWeights(w.odd, op)};
-    V::Store(d + i, Blend(V::Load(d + i), V::Load(s + i), a));
+  if (weights.multiplier == 65536) {
+    // Full opacity: the weights are the mask itself.
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+      V::Store(d + i, Blend(V::Load(d + i), V::Load(s + i), SplitBytes(V::Load(m + i))));
+    }
+  } else if (weights.multiplier >= 0) {
+    const Vec k = V::Set16(static_cast<short>(static_cast<std::uint16_t>(weights.multiplier)));
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+      const Split w = SplitBytes(V::Load(m + i));
+      const Split a = {V::MulHiU16(w.even, k), V::MulHiU16(w.odd, k)};
+      V::Store(d + i, Blend(V::Load(d + i), V::Load(s + i), a));
+    }
+  } else {
+    const typename V::F op = V::SetF(weights.opacity);
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+      const Split w = SplitBytes(V::Load(m + i));
+      const Split a = {FadeWeights16(w.even, op), FadeWeights16(w.odd, op)};
+      V::Store(d + i, Blend(V::Load(d + i), V::Load(s + i), a));
+    }
   }
-  ReferenceKernels32().maskFade(d + i, s + i, m + i, n - i, opacity);
+  ReferenceKernels32().maskFade(d + i, s + i, m + i, n - i, weights);
 }
 
 void SimdAddColor(std::uint32_t* d, int n, std::uint32_t c) {

@@ -24,6 +24,7 @@ struct V {
   static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
   static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
   static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T MulHiU16(T a, T b) { return _mm_mulhi_epu16(a, b); }
   static T Srl8(T a) { return _mm_srli_epi16(a, 8); }
   static T Sll8(T a) { return _mm_slli_epi16(a, 8); }
   static T AddsU8(T a, T b) { return _mm_adds_epu8(a, b); }

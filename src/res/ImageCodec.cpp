@@ -56,28 +56,46 @@ const std::uint16_t* ImageCodec::Frac6() {
   return frac6.get();
 }
 
-int ImageCodec::Dither5(int v, int x, int y) {
-  BuildQuantTables();
-  const int q = quant5[v & 255];
-  const int n = frac5[v & 255] - 8 * q - 1;
-  const int px = x & 1;
-  const int py = ((x & 2) + y) & 3;
-  for (int i = 0; i < n && i < 7; ++i) {
-    if (kDitherOrder5[i].x == px && kDitherOrder5[i].y == py) return q < 31 ? q + 1 : 31;
+const std::uint8_t* ImageCodec::DitherTable5() {
+  if (!dither5) {
+    BuildQuantTables();
+    dither5 = std::make_unique<std::uint8_t[]>(256 * 8);
+    for (int v = 0; v < 256; ++v) {
+      const int q = quant5[v];
+      const int n = frac5[v] - 8 * q - 1;
+      for (int px = 0; px < 2; ++px) {
+        for (int py = 0; py < 4; ++py) {
+          int level = q;
+          for (int i = 0; i < n && i < 7; ++i) {
+            if (kDitherOrder5[i].x == px && kDitherOrder5[i].y == py) level = q < 31 ? q + 1 : 31;
+          }
+          dither5[(v << 3) | (px << 2) | py] = static_cast<std::uint8_t>(level);
+        }
+      }
+    }
   }
-  return q;
+  return dither5.get();
 }
 
-int ImageCodec::Dither6(int v, int x, int y) {
-  BuildQuantTables();
-  const int q = quant6[v & 255];
-  const int n = frac6[v & 255] - 4 * q - 1;
-  const int px = x & 1;
-  const int py = y & 1;
-  for (int i = 0; i < n && i < 3; ++i) {
-    if (kDitherOrder6[i].x == px && kDitherOrder6[i].y == py) return q < 63 ? q + 1 : 63;
+const std::uint8_t* ImageCodec::DitherTable6() {
+  if (!dither6) {
+    BuildQuantTables();
+    dither6 = std::make_unique<std::uint8_t[]>(256 * 4);
+    for (int v = 0; v < 256; ++v) {
+      const int q = quant6[v];
+      const int n = frac6[v] - 4 * q - 1;
+      for (int px = 0; px < 2; ++px) {
+        for (int py = 0; py < 2; ++py) {
+          int level = q;
+          for (int i = 0; i < n && i < 3; ++i) {
+            if (kDitherOrder6[i].x == px && kDitherOrder6[i].y == py) level = q < 63 ? q + 1 : 63;
+          }
+          dither6[(v << 2) | (px << 1) | py] = static_cast<std::uint8_t>(level);
+        }
+      }
+    }
   }
-  return q;
+  return dither6.get();
 }
 
 void ImageCodec::ExpandRows(std::uint32_t* dst, const std::uint16_t* src, int width, int height) {

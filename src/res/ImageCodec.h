@@ -34,8 +34,15 @@ class ImageCodec {
   const std::uint16_t* Frac6();
 
   // Dithered 5-bit (and 6-bit) level of an 8-bit value at picture position (x, y), y from the top.
-  int Dither5(int v, int x, int y);
-  int Dither6(int v, int x, int y);
+  int Dither5(int v, int x, int y) {
+    return DitherTable5()[((v & 255) << 3) | ((x & 1) << 2) | (((x & 2) + y) & 3)];
+  }
+  int Dither6(int v, int x, int y) {
+    return DitherTable6()[((v & 255) << 2) | ((x & 1) << 1) | (y & 1)];
+  }
+  // The dithered level for every value and cell position, from the order above.
+  const std::uint8_t* DitherTable5();
+  const std::uint8_t* DitherTable6();
 
   // Expands width x height RGB555 values (rows of width) into XRGB32 pixels.
   void ExpandRows(std::uint32_t* dst, const std::uint16_t* src, int width, int height);
@@ -50,6 +57,8 @@ class ImageCodec {
   std::unique_ptr<std::uint16_t[]> quant6;
   std::unique_ptr<std::uint16_t[]> frac5;
   std::unique_ptr<std::uint16_t[]> frac6;
+  std::unique_ptr<std::uint8_t[]> dither5;
+  std::unique_ptr<std::uint8_t[]> dither6;
 };
 
 }  // namespace kestra

@@ -56,6 +56,12 @@ std::vector<Op> Operations() {
        }},
       {"BltMaskFadeFull", [](auto& d, auto& s, int x, int y,
                              const RECT* r) { return d.BltMaskFade(x, y, &s, r, &s, 0, 0, 1.0f); }},
+      {"Mosaic",
+       [](auto& d, auto&, int x, int y, const RECT* r) { return d.Mosaic(7, r, 1, x, y); }},
+      {"MosaicStep",
+       [](auto& d, auto&, int x, int y, const RECT* r) { return d.Mosaic(40, r, 2, x, -y); }},
+      {"MosaicLarge",
+       [](auto& d, auto&, int x, int y, const RECT* r) { return d.Mosaic(23, r, 1, -x, y); }},
       {"Blur", [](auto& d, auto& s, int, int, const RECT* r) { return d.Blur(3, &s, r, 1); }},
       {"BlurStep", [](auto& d, auto& s, int, int, const RECT* r) { return d.Blur(7, &s, r, 3); }},
   };
@@ -129,7 +135,7 @@ TEST_F(FastPathTest, RowKernelsMatchAtEveryLengthAndOffset) {
                        std::uint32_t* d) { k.mask(d, s.data() + offset, m.data(), n); }},
           {"maskFade",
            [&](const Kernels32& k, std::uint32_t* d) {
-             k.maskFade(d, s.data(), m.data() + offset, n, 0.37f);
+             k.maskFade(d, s.data(), m.data() + offset, n, MakeFadeWeights(0.37f));
            }},
           {"alphaColor",
            [&](const Kernels32& k, std::uint32_t* d) { k.alphaColor(d, s.data(), n, 0x00FF8001); }},
@@ -174,15 +180,24 @@ TEST_F(FastPathTest, MaskBlendIsExactForAllWeights) {
   const int n = static_cast<int>(d.size());
   std::vector<const Kernels32*> fast = {&Sse2Kernels32()};
   if (CpuHasAvx2()) fast.push_back(&Avx2Kernels32());
-  for (float opacity : {0.0f, 1.0f / 255.0f, 0.5f, 254.0f / 255.0f, 1.0f}) {
-    std::vector<std::uint32_t> want = d;
-    ReferenceKernels32().maskFade(want.data(), s.data(), m.data(), n, opacity);
-    for (const Kernels32* k : fast) {
-      std::vector<std::uint32_t> got = d;
-      k->maskFade(got.data(), s.data(), m.data(), n, opacity);
-      EXPECT_EQ(got, want) << opacity;
+  // Every opacity a caller can pass (level / 255), through the integer form where one was
+  // found and through single precision with the integer form withheld.
+  int integerForms = 0;
+  for (int level = 0; level <= 255; ++level) {
+    const float opacity = static_cast<float>(level) / 255.0f;
+    const FadeWeights found = MakeFadeWeights(opacity);
+    integerForms += found.multiplier >= 0;
+    for (const FadeWeights& w : {found, FadeWeights{opacity, -1}}) {
+      std::vector<std::uint32_t> want = d;
+      ReferenceKernels32().maskFade(want.data(), s.data(), m.data(), n, w);
+      for (const Kernels32* k : fast) {
+        std::vector<std::uint32_t> got = d;
+        k->maskFade(got.data(), s.data(), m.data(), n, w);
+        EXPECT_EQ(got, want) << "level " << level << " multiplier " << w.multiplier;
+      }
     }
   }
+  EXPECT_GT(integerForms, 200);
   std::vector<std::uint32_t> want = d;
   ReferenceKernels32().mask(want.data(), s.data(), m.data(), n);
   for (const Kernels32* k : fast) {
