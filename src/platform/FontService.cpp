@@ -41,6 +41,10 @@ constexpr FT_Fixed kItalicShear = 0x3666;
 // Fonts no longer selected anywhere stay open this long, so the next block or message that
 // asks for the same description finds its glyphs already rendered.
 constexpr size_t kIdleFontsKept = 24;
+// Rendered bitmaps one font keeps at most; past it the font starts its cache afresh. A message
+// needs a few hundred kilobytes even at large sizes; a script that asks for huge type must not
+// make the cache grow without end.
+constexpr size_t kGlyphCacheBytes = 2u << 20;
 
 bool FileExists(const std::string& path) {
   return !path.empty() && access(path.c_str(), R_OK) == 0;
@@ -128,6 +132,7 @@ class Font {
   int ascent = 0, descent = 0;
   int refs = 0;
   std::unordered_map<unsigned, Glyph> glyphs;
+  size_t cachedBytes = 0;
 
   ~Font() {
     if (size) FT_Done_Size(size);
@@ -395,8 +400,14 @@ unsigned NextCode(const unsigned char* p, int left, int* used) {
 Glyph* Font::GetGlyph(unsigned code) {
   auto it = glyphs.find(code);
   if (it != glyphs.end()) return &it->second;
+  // Callers hold one glyph at a time, so dropping the others here is safe.
+  if (cachedBytes > kGlyphCacheBytes) {
+    glyphs.clear();
+    cachedBytes = 0;
+  }
   Glyph& g = glyphs[code];
   Load(code, g);
+  cachedBytes += sizeof(Glyph) + 64;
   return &g;
 }
 
@@ -425,6 +436,7 @@ const Glyph* Font::GrayGlyph(unsigned code) {
     }
   }
   FT_Done_Glyph(grayGlyph);
+  cachedBytes += g->gray.size();
   return g;
 }
 
@@ -450,6 +462,7 @@ const Glyph* Font::MonoGlyph(unsigned code) {
     }
   }
   FT_Done_Glyph(monoGlyph);
+  cachedBytes += g->mono.size();
   return g;
 }
 

@@ -79,6 +79,56 @@ TEST(FontService, FullWidthCharacterAdvancesItsHeight) {
   DeleteFont(font);
 }
 
+// A width of half the height is the face's own shape; other widths stretch or squeeze it.
+TEST(FontService, WidthStretchesTheFace) {
+  struct Case {
+    int height, width, fullWidthAdvance;
+  } cases[] = {{20, 10, 20}, {21, 10, 21}, {20, 15, 30}, {20, 5, 10}, {20, 0, 20}};
+  Canvas canvas(8, 8, 0);
+  for (const Case& c : cases) {
+    LOGFONTA d = Describe("ＭＳ ゴシック", c.height);
+    d.lfWidth = c.width;
+    Font* font = CreateFontIndirect(d);
+    SelectFont(&canvas.dc, font);
+    ABC abc;
+    ASSERT_TRUE(GetCharABCWidths(&canvas.dc, Code("あ"), &abc));
+    EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC, c.fullWidthAdvance)
+        << c.height << "/" << c.width;
+    TEXTMETRICA tm;
+    GetTextMetrics(&canvas.dc, &tm);
+    EXPECT_EQ(tm.tmHeight, c.height);
+    SelectFont(&canvas.dc, nullptr);
+    DeleteFont(font);
+  }
+}
+
+TEST(FontService, ItalicLeansTheCoverage) {
+  Canvas canvas(8, 8, 0);
+  Font* upright = CreateFontIndirect(Describe("ＭＳ ゴシック", 30));
+  Font* italic = CreateFontIndirect(Describe("ＭＳ ゴシック", 30, FW_NORMAL, 1));
+  GLYPHMETRICS a, b;
+  SelectFont(&canvas.dc, upright);
+  GetGlyphOutline(&canvas.dc, Code("I"), GGO_GRAY8_BITMAP, &a, 0, nullptr, nullptr);
+  SelectFont(&canvas.dc, italic);
+  GetGlyphOutline(&canvas.dc, Code("I"), GGO_GRAY8_BITMAP, &b, 0, nullptr, nullptr);
+  EXPECT_GT(b.gmBlackBoxX, a.gmBlackBoxX + 2) << "a vertical stroke becomes a slanted one";
+  SelectFont(&canvas.dc, nullptr);
+  DeleteFont(upright);
+  DeleteFont(italic);
+}
+
+TEST(FontService, NoFontNoAnswer) {
+  Canvas canvas(8, 8, 0);
+  ABC abc;
+  TEXTMETRICA tm;
+  EXPECT_FALSE(GetCharABCWidths(&canvas.dc, 'a', &abc));
+  EXPECT_FALSE(GetTextMetrics(&canvas.dc, &tm));
+  EXPECT_EQ(GetGlyphOutline(&canvas.dc, 'a', GGO_GRAY8_BITMAP, nullptr, 0, nullptr, nullptr),
+            GDI_ERROR);
+  EXPECT_FALSE(TextOut(&canvas.dc, 0, 0, "a", 1));
+  EXPECT_FALSE(TextOut(nullptr, 0, 0, "a", 1));
+}
+
 TEST(FontService, CoverageHas65LevelsAndPaddedRows) {
   Canvas canvas(8, 8, 0);
   Font* font = CreateFontIndirect(Describe("ＭＳ ゴシック", 22));

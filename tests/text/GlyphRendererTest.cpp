@@ -360,6 +360,37 @@ TEST(GlyphRenderer, CellColoursAgainstTheConfiguredOnes) {
   EXPECT_EQ(middleAfter(kDefaultTextColour), 0x00FEFE00u);
 }
 
+TEST(GlyphRenderer, ApplyColourSettingsTakesTheWindowColours) {
+  ScreenOutput32 out;
+  GlyphRenderer r;
+  TextColourSettings settings;
+  settings.textRed = 10, settings.textGreen = 20, settings.textBlue = 30;
+  settings.shadowRed = 40, settings.shadowGreen = 50, settings.shadowBlue = 60;
+  settings.logTextRed = 99;  // the log set is not the window's
+  r.settings = &settings;
+  r.textSource = MakeTextSurface(out, 100, 100, 0);
+  r.shadowSource = MakeTextSurface(out, 100, 100, 0);
+  r.ApplyColourSettings();
+  EXPECT_EQ(r.textColour, RGB(10, 20, 30));
+  EXPECT_EQ(r.shadowColour, RGB(40, 50, 60));
+  EXPECT_EQ(Pixel32(*r.textSource, 99, 99), 0x000A141Eu);
+  EXPECT_EQ(Pixel32(*r.shadowSource, 0, 0), 0x0028323Cu);
+  r.FillSourcesFromSettings(1);
+  EXPECT_EQ(Pixel32(*r.textSource, 50, 50), 0x00630000u | (255 << 8) | 255);
+}
+
+TEST(GlyphRenderer, TextStyleNeedsASurfaceThatLendsAContext) {
+  ScreenOutput32 out;
+  TextStyle style;
+  EXPECT_EQ(style.DrawToSurface(nullptr, 0, 0, "a"), 3);
+  EXPECT_EQ(style.DrawToSurface(MakeTextSurface(out, 8, 8, 1), 0, 0, nullptr), 3);
+  EXPECT_EQ(style.DrawToSurface(MakeTextSurface(out, 8, 8, 0), 0, 0, "a"), 23);
+  BlitSurface* dib = MakeTextSurface(out, 30, 20, 1);
+  dib->FillRect(0, nullptr);
+  EXPECT_EQ(style.DrawToSurface(dib, 2, 2, "A"), 0);
+  EXPECT_FALSE(Colours(*dib).count(0x00FFFFFF) == 0);
+}
+
 TEST(GlyphRenderer, PlainCellIsAKeyedCopy) {
   CellScene scene(0);
   scene.target->FillRect(RGB(1, 2, 3), nullptr);
