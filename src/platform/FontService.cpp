@@ -346,11 +346,9 @@ class FontLibrary {
           !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(confPath.c_str()),
                                 FcFalse))
         confPath.clear();
-      FcChar8* system = FcConfigFilename(nullptr);
-      if (system) {
-        FcConfigParseAndLoad(config, system, FcTrue);
-        FcStrFree(system);
-      }
+      // No name means the system's file (FONTCONFIG_FILE or fonts.conf), looked up through
+      // this configuration: asking FcConfigFilename would build fontconfig's global one too.
+      FcConfigParseAndLoad(config, nullptr, FcTrue);
       if (!FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         config = nullptr;
