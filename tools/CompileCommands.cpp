@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
+#include "app/DataLocation.h"
 #include "platform/FileSystem.h"
 #include "script/CommandDecoder.h"
 #include "script/DefineTable.h"
@@ -29,12 +30,15 @@ int RunCompile(int argc, char** argv) {
   }
   DefineTable define;
   AliasTable aliases;
-  // Without the game's archive reader only loose pictures can be checked; when the pictures live
-  // in an archive the check is left out rather than reporting every picture as missing.
-  PictureQuery query;
-  if (!FileExists(JoinPath(dir, "v2_gra.pck"))) {
-    query = [dir](const ByteString& name) { return LoosePictureExists(dir, name); };
-  }
+  // Pictures are checked where the game loads them from: the graphics archive in cg/ or loose
+  // files there. An authoring machine has no game disc, so none is looked for.
+  DataLocation location;
+  location.volumeFinder = [](std::string_view) { return std::string(); };
+  location.SetProgramDir(ByteString(std::string_view(dir)));
+  location.LocateGraphics();
+  PictureQuery query = [&location](const ByteString& name) {
+    return location.PictureExists(name) != 0;
+  };
   GameCompileResult r = CompileGameFolder(dir, define, aliases, query, plain);
   const CompileStats& s = r.scenario.stats;
   std::printf("%s: %d lines, %d messages, %d labels, %d texts, %d warnings, %.3f s\n",
