@@ -8,6 +8,8 @@
 #include "gfx/ScreenOutput.h"
 #include "res/ImageLoader.h"
 
+#include <zlib.h>
+
 using namespace kestra;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,6 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> bytes;
   if (size < 4 || std::memcmp(data, "CWDP", 4) != 0) bytes.assign({'C', 'W', 'D', 'P'});
   bytes.insert(bytes.end(), data, data + size);
+  // Random bytes almost never carry a right CRC, and libpng stops at a wrong one. Putting the
+  // right CRCs over the header and the first data chunk lets mutations reach the header checks,
+  // the inflater and the row handling; inputs that keep their own CRCs still test those.
+  if ((size & 2) && bytes.size() >= 25) {
+    std::uint8_t ihdr[17] = {'I', 'H', 'D', 'R'};
+    std::memcpy(ihdr + 4, bytes.data() + 4, 13);
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, ihdr, sizeof ihdr));
+    for (int i = 0; i < 4; ++i) bytes[17 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    const std::uint32_t len =
+        (std::uint32_t{bytes[21]} << 24) | (bytes[22] << 16) | (bytes[23] << 8) | bytes[24];
+    if (len <= bytes.size() && bytes.size() - 25 >= std::size_t{len} + 4) {
+      std::vector<std::uint8_t> idat{'I', 'D', 'A', 'T'};
+      idat.insert(idat.end(), bytes.begin() + 25, bytes.begin() + 25 + len);
+      const std::uint32_t c = static_cast<std::uint32_t>(crc32(0, idat.data(), idat.size()));
+      for (int i = 0; i < 4; ++i)
+        bytes[25 + len + i] = static_cast<std::uint8_t>(c >> (24 - 8 * i));
+    }
+  }
   MemoryFile file;
   if (Failed(file.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())))) return 0;
   ImageLoader loader;

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include <emmintrin.h>
 #include <vector>
 
 namespace kestra {
@@ -168,6 +172,102 @@ void BlurRunning(typename F::Pixel* dst, int dstStride, const typename F::Pixel*
   }
 }
 
+// Small windows on XRGB32 (at most 257 samples, so every sum fits 16 bits): channel rows in
+// 16-bit lanes, each window sum taken in one pass of vector additions, and the division as a
+// product with the reciprocal of the count. The quotient is exact: sum + 0.5 over the count is
+// at least 0.5 / 257 away from an integer, far more than the few units in the last place the
+// single-precision product can be off.
+void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, int srcStride,
+                 const RECT& area, int k, int step) {
+  const int w = area.right - area.left;
+  const int h = area.bottom - area.top;
+  const std::size_t rowLanes = static_cast<std::size_t>(w) * 4;
+  // Horizontal window sums of every row; rows padded to whole vectors.
+  const std::size_t pitch = (rowLanes + 7) & ~std::size_t{7};
+  std::unique_ptr<std::uint16_t[]> sums(new std::uint16_t[pitch * h]);
+  std::vector<std::uint16_t> in(pitch + 8);
+  std::vector<float> reciprocalX(w);
+  for (int i = 0; i < w; ++i) {
+    const Window win = WindowOf(i, w, k, step);
+    reciprocalX[i] = 1.0f / static_cast<float>((win.hi - win.lo) / step + 1);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  // The columns whose whole window lies inside the area, in whole vectors of two pixels.
+  const int innerLo = std::min(k * step, w);
+  const int innerHi = std::max(innerLo, innerLo + ((w - k * step - innerLo) / 2) * 2);
+  const int span = k * step * 4;  // lanes from the centre to the window's edge
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s =
+        src + static_cast<std::ptrdiff_t>(area.top + y) * srcStride + area.left;
+    int i = 0;
+    for (; i + 4 <= w; i += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(in.data() + 4 * i), _mm_unpacklo_epi8(p, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(in.data() + 4 * i + 8),
+                       _mm_unpackhi_epi8(p, zero));
+    }
+    for (; i < w; ++i) {
+      for (int c = 0; c < 4; ++c) in[4 * i + c] = (s[i] >> (8 * c)) & 0xFF;
+    }
+    std::uint16_t* out = sums.get() + pitch * y;
+    for (int x = innerLo; x < innerHi; x += 2) {
+      const std::uint16_t* centre = in.data() + 4 * x;
+      __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre - span));
+      for (int j = -span + 4 * step; j <= span; j += 4 * step) {
+        acc = _mm_add_epi16(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + j)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), acc);
+    }
+    for (int x = 0; x < w; ++x) {
+      if (x == innerLo) x = innerHi;
+      if (x >= w) break;
+      const Window win = WindowOf(x, w, k, step);
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t t = 0;
+        for (int q = win.lo; q <= win.hi; q += step) t += in[4 * q + c];
+        out[4 * x + c] = static_cast<std::uint16_t>(t);
+      }
+    }
+  }
+  const __m128 half = _mm_set1_ps(0.5f);
+  for (int y = 0; y < h; ++y) {
+    const Window win = WindowOf(y, h, k, step);
+    const float reciprocalY = 1.0f / static_cast<float>((win.hi - win.lo) / step + 1);
+    const std::uint16_t* first = sums.get() + pitch * win.lo;
+    const std::size_t rowStep = pitch * step;
+    const int rows = (win.hi - win.lo) / step + 1;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(area.top + y) * dstStride + area.left;
+    auto convert = [&](__m128i lanes, int px) {
+      const __m128 r = _mm_set1_ps(reciprocalX[px] * reciprocalY);
+      const __m128 sum = _mm_cvtepi32_ps(lanes);
+      return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(sum, half), r));
+    };
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+      const std::uint16_t* col = first + 4 * x;
+      __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col));
+      for (int r = 1; r < rows; ++r) {
+        acc = _mm_add_epi16(acc,
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + rowStep * r)));
+      }
+      const __m128i lo = convert(_mm_unpacklo_epi16(acc, zero), x);
+      const __m128i hi = convert(_mm_unpackhi_epi16(acc, zero), x + 1);
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), bytes);
+    }
+    for (; x < w; ++x) {
+      std::uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t t = 0;
+        for (int r = 0; r < rows; ++r) t += first[rowStep * r + 4 * x + c];
+        const float q = (static_cast<float>(t) + 0.5f) * (reciprocalX[x] * reciprocalY);
+        p |= static_cast<std::uint32_t>(q) << (8 * c);
+      }
+      d[x] = p;
+    }
+  }
+}
+
 template <typename F>
 void Blur(typename F::Pixel* dst, int dstStride, const typename F::Pixel* src, int srcStride,
           const RECT& area, int radius, int step, bool fast) {
@@ -176,6 +276,12 @@ void Blur(typename F::Pixel* dst, int dstStride, const typename F::Pixel* src, i
   const int extent = std::max(area.right - area.left, area.bottom - area.top);
   const std::int64_t k = std::min<std::int64_t>(radius / step, extent / step + 1);
   const std::int64_t samples = (2 * k + 1) * (2 * k + 1);
+  if constexpr (std::is_same_v<F, Format32>) {
+    if (fast && samples <= 257) {
+      BlurSmall32(dst, dstStride, src, srcStride, area, static_cast<int>(k), step);
+      return;
+    }
+  }
   if (fast && samples * 255 < 0xFFFFFFFFLL) {
     BlurRunning<F>(dst, dstStride, src, srcStride, area, static_cast<int>(k * step), step);
   } else {

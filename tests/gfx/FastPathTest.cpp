@@ -63,6 +63,7 @@ std::vector<Op> Operations() {
       {"MosaicLarge",
        [](auto& d, auto&, int x, int y, const RECT* r) { return d.Mosaic(23, r, 1, -x, y); }},
       {"Blur", [](auto& d, auto& s, int, int, const RECT* r) { return d.Blur(3, &s, r, 1); }},
+      {"BlurWide", [](auto& d, auto& s, int, int, const RECT* r) { return d.Blur(9, &s, r, 1); }},
       {"BlurStep", [](auto& d, auto& s, int, int, const RECT* r) { return d.Blur(7, &s, r, 3); }},
   };
 }
