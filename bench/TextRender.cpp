@@ -129,20 +129,37 @@ void ComposeMessage(benchmark::State& state) {
 }
 BENCHMARK(ComposeMessage)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// The same with glyphs never seen before: every iteration uses a size no cache holds any more.
+// Messages of kanji never drawn before: each iteration takes the next 100 of the 2,965 JIS level 1
+// kanji at 22 pixels, once each, so every glyph is rendered by FreeType first (a few that the prose
+// message above shares may already be cached).
+std::vector<std::string> KanjiMessages() {
+  std::vector<std::string> messages(1);
+  for (int lead = 0x88; lead <= 0x98; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F || (lead == 0x88 && trail < 0x9F) || (lead == 0x98 && trail > 0x72))
+        continue;
+      if (messages.back().size() == 200) messages.emplace_back();
+      messages.back() += static_cast<char>(lead);
+      messages.back() += static_cast<char>(trail);
+    }
+  messages.pop_back();
+  return messages;
+}
+
 void ComposeMessageColdGlyphs(benchmark::State& state) {
   SetAntiAlias(static_cast<int>(state.range(0)));
   Scene scene;
-  const std::string text = Message();
-  int size = 12;
+  const std::vector<std::string> messages = KanjiMessages();
+  const LOGFONTA font = MessageFont(22);
+  size_t i = 0;
   for (auto _ : state) {
-    scene.Compose(text, MessageFont(size));
-    size = size >= 70 ? 12 : size + 1;
+    scene.Compose(messages[i], font);
+    i = (i + 1) % messages.size();
   }
-  state.SetLabel(state.range(0) ? "anti-aliased, glyphs rendered" : "plain, glyphs rendered");
+  state.SetLabel(state.range(0) ? "anti-aliased, new glyphs" : "plain, new glyphs");
   SetAntiAlias(0);
 }
-BENCHMARK(ComposeMessageColdGlyphs)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ComposeMessageColdGlyphs)->Arg(1)->Arg(0)->Iterations(29)->Unit(benchmark::kMicrosecond);
 
 // One typed cell: blends (or a keyed copy) from the glyph surface; no font call.
 void DrawTypedCell(benchmark::State& state) {

@@ -360,6 +360,32 @@ TEST(GlyphRenderer, CellColoursAgainstTheConfiguredOnes) {
   EXPECT_EQ(middleAfter(kDefaultTextColour), 0x00FEFE00u);
 }
 
+// With 16-bit output the plain path is the only one: text is drawn in RGB555 and keyed the same.
+TEST(GlyphRenderer, PlainPathInRgb555) {
+  ScreenOutput16 out;
+  GlyphRenderer r;
+  r.glyphSurface = MakeTextSurface(out, 120, 40);
+  BlitSurface* target = MakeTextSurface(out, 120, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) target->Row<std::uint16_t>(y)[x] = 0x0421;
+  TextBlock block;
+  SetBlock(block, 0, 0, "字", RGB(255, 128, 0), RGB(0, 0, 255), 0, Gothic(22));
+  r.ClearGlyphSurface();
+  EXPECT_EQ(r.glyphSurface->Row<std::uint16_t>(5)[5], 0x7C1F) << "magenta key in RGB555";
+  r.RenderBlocks(&block, 0);
+  GlyphCell cell;
+  cell.width = 24;
+  cell.height = 24;
+  cell.dstX = 10;
+  cell.valid = 1;
+  r.DrawGlyphCell(target, cell, POINT{0, 0}, 0, 0);
+  std::set<std::uint16_t> colours;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) colours.insert(target->Row<std::uint16_t>(y)[x]);
+  const std::uint16_t orange = (31 << 10) | (16 << 5), blue = 31;
+  EXPECT_EQ(colours, (std::set<std::uint16_t>{0x0421, orange, blue}));
+}
+
 TEST(GlyphRenderer, ApplyColourSettingsTakesTheWindowColours) {
   ScreenOutput32 out;
   GlyphRenderer r;
