@@ -73,8 +73,8 @@ std::string GenerateScenario(int lines) {
   return kestra::Utf8ToSjis(s);
 }
 
-void BM_CompileScenario50k(benchmark::State& state) {
-  const std::string source = GenerateScenario(50000);
+void BM_CompileScenario(benchmark::State& state) {
+  const std::string source = GenerateScenario(static_cast<int>(state.range(0)));
   const std::string dir =
       (std::filesystem::temp_directory_path() / "kestra-bench-script-compile").string();
   std::filesystem::create_directories(dir);
@@ -89,9 +89,10 @@ void BM_CompileScenario50k(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(source.size()));
-  state.counters["source_lines"] = 50000;
+  state.counters["source_lines"] = static_cast<double>(state.range(0));
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CompileScenario50k)->Unit(benchmark::kMillisecond);
+// 50,000 lines is the target; the smaller sizes show that the block scans keep the time linear.
+BENCHMARK(BM_CompileScenario)->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/TestPaths.h"
 #include "script/DefineTable.h"
 #include "script/ScenarioFile.h"
+#include "script/ScenarioLoader.h"
 
 namespace kestra::test {
 namespace {
@@ -221,6 +222,25 @@ TEST(DefineLoad, RunModes) {
   DefineTable none;
   EXPECT_EQ(none.LoadDefine("v2_define", 4, empty, a, &compiled), 1);
   EXPECT_EQ(none.CgNameCount(), 0);
+}
+
+TEST(DefineLoad, AliasWarningsSurviveOnlyWhenTheScenarioIsNotCompiledAfter) {
+  std::string dir = ScratchDir("game");
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.txt", "Alias hp f5\r\nAlias hp f6\r\n"));
+  DefineTable t;
+  AliasTable a;
+  EXPECT_EQ(t.LoadDefine("v2_define", 4, dir, a), 0);
+  EXPECT_NE(ReadFileBytes(dir + "/compile.log").find(Sjis("同一のAlias名「hp」")),
+            std::string::npos);
+  // In run mode 2 the scenario loader deletes the log before compiling the scenario.
+  ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "Sleep 1\r\n"));
+  ScenarioLoadOptions o;
+  o.dataDir = dir;
+  o.aliases = &a;
+  Scenario scenario;
+  EXPECT_EQ(t.LoadDefine("v2_define", 2, dir, a), 1);
+  EXPECT_TRUE(LoadScenario("v2_sce", 2, o, scenario).reason.empty());
+  EXPECT_TRUE(ReadFileBytes(dir + "/compile.log").empty());
 }
 
 }  // namespace

@@ -258,6 +258,27 @@ std::vector<EncodingCase> Cases() {
       {"SelectContinue", X + "Select (1)\r\ncase A\r\ncontinue\r\nendselect\r\n",
        Bytes().u8(200).u8(1).i32(0).u8(201).u8(1).u8(11).i32(12)},
       // "Wait" begins with W, so the message line takes it as a voice name with an empty text.
+      {"IfAgainstAnAliasOfAGlobalFlag", "Alias gold g3\r\nif f1 < gold\r\nendif\r\n",
+       Bytes().u8(60).u8(61).u16(1).u8(62).u16(3).i32(23)},
+      {"IfInsideACaseKeepsTheSelectLabels",
+       "Select\r\ncase A\r\nif f1 == 1\r\nbreak\r\nendif\r\nbreak\r\nendselect\r\n",
+       // choice at 12 (6 bytes), case at 18, if at 20 (12), break at 32, endif at 37, break,
+       // endselect at 42.
+       Bytes()
+           .u8(200)
+           .u8(1)
+           .i32(0)
+           .u8(201)
+           .u8(1)
+           .u8(37)
+           .u8(61)
+           .u16(1)
+           .i32(1)
+           .i32(37)
+           .u8(11)
+           .i32(42)
+           .u8(11)
+           .i32(42)},
       {"FileWithoutHeaderTreatsWaitAsMessage", "Wait\r\n", Bytes().u8(232).i32(0).i32(1).i32(0)},
       {"AliasAppliesToFlags", "Alias hero f120\r\nFlagAdd hero 1\r\n",
        Bytes().u8(25).u8(61).u16(120).i32(1)},
