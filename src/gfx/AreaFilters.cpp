@@ -361,7 +361,20 @@ void MosaicArea32Rows(std::uint32_t* pixels, int stride, const RECT& area, int s
       const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
       for (std::size_t c = 0; c < cells; ++c) {
         std::uint64_t acc = 0;
-        for (int x = edges[c]; x < edges[c + 1]; x += step) acc += spread(row[x]);
+        int x = edges[c];
+        if (step == 1) {
+          // Four pixels at a time in 16-bit lanes; a cell's at most 256 samples cannot carry.
+          __m128i lanes = _mm_setzero_si128();
+          const __m128i zero = _mm_setzero_si128();
+          for (; x + 4 <= edges[c + 1]; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            lanes = _mm_add_epi16(
+                lanes, _mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpackhi_epi8(p, zero)));
+          }
+          lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 8));
+          acc = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes));
+        }
+        for (; x < edges[c + 1]; x += step) acc += spread(row[x]);
         sums[c] += acc;
       }
     }

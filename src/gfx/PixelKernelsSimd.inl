@@ -32,6 +32,16 @@ inline Vec Blend(Vec d, Vec s, Split w) {
   return JoinHigh(te, to);
 }
 
+// The same with constant weights w and 255 - w given split: two products per lane and no
+// differences, which is what the constant-alpha copies run on.
+inline Vec BlendConstant(Vec d, Vec s, Split w, Split inverse) {
+  const Split ds = SplitBytes(d);
+  const Split ss = SplitBytes(s);
+  const Vec te = V::Add16(V::Mul16(ds.even, inverse.even), V::Mul16(ss.even, w.even));
+  const Vec to = V::Add16(V::Mul16(ds.odd, inverse.odd), V::Mul16(ss.odd, w.odd));
+  return JoinHigh(te, to);
+}
+
 // (d * c) >> 8 for all bytes, c given split.
 inline Vec MultiplyBytes(Vec d, Split c) {
   const Split ds = SplitBytes(d);
@@ -88,20 +98,24 @@ void SimdMultiply(std::uint32_t* d, const std::uint32_t* s, int n) {
 
 void SimdAlphaColor(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t alpha) {
   const Split a = SplitConstant(alpha);
+  const Split inv = SplitConstant(~alpha);
   int i = 0;
-  for (; i + V::kPixels <= n; i += V::kPixels) V::Store(d + i, Blend(V::Load(d + i), V::Load(s + i), a));
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    V::Store(d + i, BlendConstant(V::Load(d + i), V::Load(s + i), a, inv));
+  }
   ReferenceKernels32().alphaColor(d + i, s + i, n - i, alpha);
 }
 
 void SimdKeyAlpha(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key,
                   std::uint32_t alpha) {
   const Split a = SplitConstant(alpha);
+  const Split inv = SplitConstant(~alpha);
   const Vec k = V::Set32(static_cast<int>(key));
   int i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
     const Vec dv = V::Load(d + i);
     const Vec sv = V::Load(s + i);
-    V::Store(d + i, SelectKey(dv, sv, Blend(dv, sv, a), k));
+    V::Store(d + i, SelectKey(dv, sv, BlendConstant(dv, sv, a, inv), k));
   }
   ReferenceKernels32().keyAlpha(d + i, s + i, n - i, key, alpha);
 }
