@@ -50,7 +50,13 @@ void FontManager::ResetBaseFont() {
   baseFont.lfWidth = fontHeight >> 1;
   baseFont.lfWeight = FW_NORMAL;
   baseFont.lfCharSet = SHIFTJIS_CHARSET;
-  SetFaceName(baseFont, faces[currentFace].CStr());
+  SetFaceName(baseFont, faces[FaceIndex()].CStr());
+}
+
+// "@l" takes any two digits; a slot no face was added to draws with face 0, as an unknown
+// face added with AddFace does.
+int FontManager::FaceIndex() const {
+  return currentFace >= 0 && currentFace < faceCount ? currentFace : 0;
 }
 
 void FontManager::SetFontHeight(int height) {
@@ -91,8 +97,7 @@ LOGFONTA FontManager::MakeRunFont(int bold, std::uint8_t italic) const {
   font.lfWidth = fontHeight >> 1;
   font.lfItalic = italic;
   font.lfWeight = (AntiAlias() == 1 && bold == 1) ? FW_BOLD : FW_NORMAL;
-  int face = currentFace >= 0 && currentFace < kMaxFaces ? currentFace : 0;
-  SetFaceName(font, faces[face].CStr());
+  SetFaceName(font, faces[FaceIndex()].CStr());
   return font;
 }
 

@@ -63,6 +63,7 @@ class FontManager {
  private:
   void ApplyFontSettings(ScriptReader& reader, int outputDepth, const char* fontListPath);
   const InstalledFonts& Installed() const;
+  int FaceIndex() const;
   const InstalledFonts* installed;
 };
 

@@ -99,6 +99,11 @@ TEST(FontManager, FaceTable) {
   EXPECT_EQ(std::string(fm.baseFont.lfFaceName), Sjis("ＭＳ 明朝"));
   fm.SelectFace(3);  // out of range: nothing
   EXPECT_EQ(std::string(fm.baseFont.lfFaceName), Sjis("ＭＳ 明朝"));
+  // A slot no face was added to draws with face 0 rather than with no name at all.
+  fm.currentFace = 50;
+  EXPECT_STREQ(fm.MakeRunFont(0, 0).lfFaceName, "ipagothic");
+  fm.currentFace = 2;
+  EXPECT_EQ(std::string(fm.MakeRunFont(0, 0).lfFaceName), Sjis("ＭＳ 明朝"));
   for (int i = 3; i < 120; ++i) fm.AddFace("IPAGothic");
   EXPECT_EQ(fm.faceCount, 100);
 }
