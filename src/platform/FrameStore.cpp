@@ -80,6 +80,11 @@ void PngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void PngFlush(png_structp) {}
 
+// libpng's own handlers print to stderr; a damaged picture is reported through our result.
+void PngQuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngQuietWarning(png_structp, png_const_charp) {}
+
 struct PngReadCursor {
   const std::vector<std::uint8_t>* data;
   size_t offset;
@@ -97,7 +102,8 @@ void PngReadFromVector(png_structp png, png_bytep out, png_size_t length) {
 bool EncodePng(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out,
                std::string& error) {
   out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngQuietError, PngQuietWarning);
   if (!png) {
     error = "libpng: out of memory";
     return false;
@@ -133,7 +139,8 @@ bool DecodePng(const std::vector<std::uint8_t>& data, std::vector<std::uint32_t>
     error = "not a PNG";
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngQuietError, PngQuietWarning);
   if (!png) {
     error = "libpng: out of memory";
     return false;
@@ -151,7 +158,7 @@ bool DecodePng(const std::vector<std::uint8_t>& data, std::vector<std::uint32_t>
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "unreasonable PNG size");
+  if (w == 0 || h == 0 || w > 4096 || h > 4096) png_error(png, "unreasonable PNG size");
   // Everything becomes 8-bit RGBA so one loop reads it.
   png_set_expand(png);
   png_set_strip_16(png);
