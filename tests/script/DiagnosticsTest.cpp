@@ -326,6 +326,17 @@ TEST(Diagnostics, TextLimitIsFatal) {
                              "加える必要があると思われるので、連絡ください。"));
 }
 
+TEST(Diagnostics, CompiledScenarioOverThreeMegabytesIsRefused) {
+  // Each CMCA writes 20 bytes: 160,000 of them need 3.2 MB.
+  std::string src;
+  src.reserve(160000 * 6);
+  for (int i = 0; i < 160000; ++i) src += "CMCA\r\n";
+  Compiled r = CompileUtf8(src);
+  EXPECT_EQ(r.status, CompileStatus::Failed);
+  EXPECT_EQ(r.log, Joined({"コンパイル結果が大きすぎます。スクリプトを分割してください。"}, false));
+  EXPECT_LE(r.plain.size(), 3000000u);
+}
+
 TEST(Diagnostics, OnlyCommentsAtTheEndCompileTheLastStatementOnce) {
   Compiled r = CompileUtf8("Sleep 1 // the end\r\n/* trailing */\r\n");
   EXPECT_EQ(r.Commands(), Bytes().u8(100).u16(1).v);
