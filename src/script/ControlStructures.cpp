@@ -7,9 +7,6 @@
 namespace kestra {
 namespace {
 
-// Must match the kinds ScriptCompiler.cpp precomputes.
-enum : std::uint8_t { kOther, kIf, kElse, kEndif, kCase, kEndSelect };
-
 // Opcodes that jump past an if's body: the opposite of each operator, literal and flag forms.
 constexpr std::uint8_t kIfLiteral[] = {37, 36, 41, 40, 39, 38};
 constexpr std::uint8_t kIfFlag[] = {56, 55, 60, 59, 58, 57};

@@ -13,10 +13,14 @@ namespace {
 // The keyword-position token buffer holds 999 characters; longer tokens are refused.
 constexpr int kTokenLimit = 1000;
 
-// Token kinds precomputed once so the block scans compare bytes, not strings.
-enum : std::uint8_t { kOther, kIf, kElse, kEndif, kCase, kEndSelect };
+const ScriptToken& EmptyToken() {
+  static const ScriptToken empty;
+  return empty;
+}
 
-std::uint8_t KindOf(const ByteString& t) {
+}  // namespace
+
+std::uint8_t ScriptCompiler::KindOf(const ByteString& t) {
   if (t.Length() < 2 || t.Length() > 9) return kOther;
   if (t.CompareNoCase("if") == 0) return kIf;
   if (t.CompareNoCase("else") == 0) return kElse;
@@ -25,13 +29,6 @@ std::uint8_t KindOf(const ByteString& t) {
   if (t.CompareNoCase("endselect") == 0) return kEndSelect;
   return kOther;
 }
-
-const ScriptToken& EmptyToken() {
-  static const ScriptToken empty;
-  return empty;
-}
-
-}  // namespace
 
 ScriptCompiler::ScriptCompiler(AliasTable& a, CompileLog& l, CompilerEnvironment e)
     : aliases(a), log(l), env(std::move(e)) {}

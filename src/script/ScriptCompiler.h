@@ -77,6 +77,9 @@ class ScriptCompiler {
 
  private:
   enum class Step { Done, NotMine, Fail, Fatal };
+  // Token kinds precomputed once, so the block scans compare bytes rather than strings.
+  enum TokenKind : std::uint8_t { kOther, kIf, kElse, kEndif, kCase, kEndSelect };
+  static std::uint8_t KindOf(const ByteString& token);
   struct IfFrame {
     ByteString elseLabel;
     ByteString endifLabel;
