@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/Platform.h"
 #include "res/LogWriter.h"
 #include "script/CompileDiagnostics.h"
 
@@ -175,6 +176,12 @@ void WriteAliasListLog(const std::string& path, const AliasTable& aliases) {
   writer.WriteNewlines(1);
   writer.WriteLine(diag::AliasLogHeader().CStr(), 3);
   for (int i = 0; i < aliases.Count(); ++i) writer.WriteLine(aliases.At(i).name.CStr(), 1);
+}
+
+void ReportUnknownAlias(const ByteString& name, const AliasTable& aliases,
+                        const std::string& logPath, const ByteString& caption) {
+  ShowMessageBox(diag::AliasConvertError(name), caption, MB_OK | MB_ICONWARNING);
+  WriteAliasListLog(logPath, aliases);
 }
 
 }  // namespace kestra

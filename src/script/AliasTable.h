@@ -64,5 +64,9 @@ ByteString ConvertText(const ByteString& text, const AliasTable& aliases,
 ByteString AliasListText(const AliasTable& aliases);
 // Appends that list to the log at `path` (written each time a text names an unknown alias).
 void WriteAliasListLog(const std::string& path, const AliasTable& aliases);
+// What a text that names an unknown alias causes: the warning box (caption: the window title)
+// and the alias list appended to `logPath`. The usual TextFlagSource::unknownAlias.
+void ReportUnknownAlias(const ByteString& name, const AliasTable& aliases,
+                        const std::string& logPath, const ByteString& caption);
 
 }  // namespace kestra

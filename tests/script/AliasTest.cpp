@@ -4,6 +4,7 @@
 #include "CompileHelpers.h"
 #include "common/TestPaths.h"
 #include "script/AliasTable.h"
+#include "script/CompileDiagnostics.h"
 
 namespace kestra::test {
 namespace {
@@ -71,6 +72,19 @@ TEST(AliasTableTest, FirstEntryWinsAndLongFieldsAreCut) {
   for (int i = 0; i < 300; ++i)
     aliases.AddAlias(ByteString("a" + std::to_string(i)), ByteString("f1"));
   EXPECT_EQ(aliases.Count(), 200);
+}
+
+TEST(AliasTableTest, UnknownAliasReportWritesTheListEachTime) {
+  AliasTable aliases;
+  aliases.AddAlias(ByteString("hp"), ByteString("f5"));
+  std::string path = ScratchDir("log") + "/alias_name.log";
+  ReportUnknownAlias(ByteString("who"), aliases, path, ByteString("title"));
+  ReportUnknownAlias(ByteString("who"), aliases, path, ByteString("title"));
+  std::string once = "\r\n" + Sjis("*** alias できる文字列リスト ***") + "\r\n\r\n\r\nhp\r\n";
+  EXPECT_EQ(ReadFileBytes(path), once + once);
+  EXPECT_EQ(std::string(diag::AliasConvertError(ByteString("who")).View()),
+            Sjis("「who」を検索してください。\r\nAlias変換エラーが発生しています。\r\n\r\n"
+                 "スクリプタ、プログラマへの連絡が必要です。"));
 }
 
 TEST(AliasTableTest, AliasListLog) {
