@@ -1,12 +1,15 @@
-// Fuzz target: text box markup and macros (two texts into one box, drawn and typed), and the
-// "fonttype.txt" settings, from arbitrary bytes.
+// Fuzz target: text box markup and macros (two texts into one box, drawn and typed), a block of
+// arbitrary bytes rasterized on both glyph paths, and the "fonttype.txt" settings.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenOutput.h"
 #include "text/FontManager.h"
+#include "text/GlyphRenderer.h"
 #include "text/TextBox.h"
 
 using namespace kestra;
@@ -36,6 +39,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   box.BeginTyping(first.c_str());
   for (int i = 0; i < 400 && !box.IsDone(); ++i) box.TypeNext();
   box.Release();
+
+  static GlyphRenderer glyphs;
+  static BlitSurface* glyphSurface = nullptr;
+  if (!glyphSurface) {
+    glyphSurface = out.CreateBlitSurface(1);
+    glyphSurface->Create(200, 60);
+    glyphs.glyphSurface = glyphSurface;
+  }
+  TextBlock block;
+  std::memcpy(block.text, first.data(), std::min(first.size(), sizeof block.text));
+  block.x = static_cast<std::int8_t>(flags) * 3;
+  block.y = (flags & 0x0F) * 3 - 20;
+  block.font.lfHeight = 8 + (flags & 0x1F);
+  block.font.lfWidth = block.font.lfHeight / 2 + (flags & 0x20 ? 3 : 0);
+  block.font.lfWeight = flags & 0x40 ? FW_BOLD : FW_NORMAL;
+  block.font.lfItalic = flags >> 7;
+  block.bold = flags & 1;
+  block.valid = 1;
+  for (int aa : {0, 1}) {
+    SetAntiAlias(aa);
+    glyphs.ClearGlyphSurface();
+    glyphs.RenderBlocks(&block, flags & 2);
+  }
+  SetAntiAlias(0);
 
   FontManager fonts(&installed);
   fonts.ApplyFontSettings(bytes, flags & 1 ? 24 : 16, nullptr);
