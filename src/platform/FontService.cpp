@@ -8,6 +8,7 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,18 +165,34 @@ class FontLibrary {
     if (unicodeTable.empty()) unicodeTable.assign(0x10000, 0xFFFFFFFFu);
     std::uint32_t& slot = unicodeTable[code];
     if (slot == 0xFFFFFFFFu) {
-      char bytes[2];
-      std::string_view sjis;
-      if (code > 0xFF) {
-        bytes[0] = static_cast<char>(code >> 8);
-        bytes[1] = static_cast<char>(code & 0xFF);
-        sjis = std::string_view(bytes, 2);
-      } else {
-        bytes[0] = static_cast<char>(code);
-        sjis = std::string_view(bytes, 1);
+      // One converter for the whole run of the program: opening one per character would cost
+      // more than rendering the glyph.
+      if (!toUnicodeOpened) {
+        toUnicode = iconv_open("UTF-32LE", "CP932");
+        toUnicodeOpened = true;
       }
-      std::u32string u = SjisToUtf32(sjis);
-      slot = (u.size() == 1 && u[0] != 0xFFFD) ? static_cast<std::uint32_t>(u[0]) : 0;
+      slot = 0;
+      if (toUnicode != reinterpret_cast<iconv_t>(-1)) {
+        char bytes[2];
+        size_t inLeft = 0;
+        if (code > 0xFF) {
+          bytes[0] = static_cast<char>(code >> 8);
+          bytes[1] = static_cast<char>(code & 0xFF);
+          inLeft = 2;
+        } else {
+          bytes[0] = static_cast<char>(code);
+          inLeft = 1;
+        }
+        unsigned char out[8];
+        char* in = bytes;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        iconv(toUnicode, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(toUnicode, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+            inLeft == 0 && sizeof out - outLeft == 4)
+          slot = static_cast<std::uint32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
+                                            (static_cast<std::uint32_t>(out[3]) << 24));
+      }
     }
     return static_cast<char32_t>(slot);
   }
@@ -361,6 +378,7 @@ class FontLibrary {
     for (auto& [key, face] : faces)
       if (face) FT_Done_Face(face);
     if (ft) FT_Done_FreeType(ft);
+    if (toUnicode != reinterpret_cast<iconv_t>(-1)) iconv_close(toUnicode);
     if (config) FcConfigDestroy(config);
   }
 
@@ -368,6 +386,8 @@ class FontLibrary {
   FcConfig* config = nullptr;
   std::string confPath;
   std::vector<std::uint32_t> unicodeTable;
+  iconv_t toUnicode = reinterpret_cast<iconv_t>(-1);
+  bool toUnicodeOpened = false;
   std::map<MatchKey, MatchResult> matches;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::unordered_map<std::string, std::unique_ptr<Font>> fonts;
