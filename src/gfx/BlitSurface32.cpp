@@ -60,7 +60,22 @@ int BlitSurface32::AreaRows(const RECT* rect, Fn fn) {
 int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
-  return AreaRows(rect, [&](std::uint32_t* row, int l, int r) { k.fill(row + l, r - l, c); });
+  const AreaFrame f = BeginArea(rect);
+  if (f.result != 0) return f.result;
+  if (!f.Empty()) {
+    if (f.area.left == 0 && f.area.right == Stride()) {
+      // Whole rows lie back to back in memory: one run instead of one per row.
+      k.fill(Row<std::uint32_t>(f.area.top),
+             static_cast<int>(static_cast<std::int64_t>(Stride()) * (f.area.bottom - f.area.top)),
+             c);
+    } else {
+      for (int y = f.area.top; y < f.area.bottom; ++y) {
+        k.fill(Row<std::uint32_t>(y) + f.area.left, f.area.right - f.area.left, c);
+      }
+    }
+  }
+  Unlock();
+  return 0;
 }
 
 int BlitSurface32::FrameRect(COLORREF color, const RECT* rect) {

@@ -62,6 +62,12 @@ inline Vec SelectKey(Vec d, Vec s, Vec r, Vec key) {
 void SimdFill(std::uint32_t* d, int n, std::uint32_t c) {
   const Vec v = V::Set32(static_cast<int>(c));
   int i = 0;
+  for (; i + 4 * V::kPixels <= n; i += 4 * V::kPixels) {
+    V::Store(d + i, v);
+    V::Store(d + i + V::kPixels, v);
+    V::Store(d + i + 2 * V::kPixels, v);
+    V::Store(d + i + 3 * V::kPixels, v);
+  }
   for (; i + V::kPixels <= n; i += V::kPixels) V::Store(d + i, v);
   for (; i < n; ++i) d[i] = c;
 }
