@@ -151,9 +151,11 @@ namespace {
 
 class FontLibrary {
  public:
+  // Never destroyed: the engine's subsystems are static objects too, and one of them may still
+  // release a font while the program's statics are torn down, in whatever order that happens.
   static FontLibrary& Get() {
-    static FontLibrary library;
-    return library;
+    static FontLibrary* library = new FontLibrary;
+    return *library;
   }
 
   bool Ready() const { return ft != nullptr && config != nullptr; }
@@ -371,15 +373,6 @@ class FontLibrary {
         config = nullptr;
       }
     }
-  }
-  ~FontLibrary() {
-    idle.clear();
-    fonts.clear();
-    for (auto& [key, face] : faces)
-      if (face) FT_Done_Face(face);
-    if (ft) FT_Done_FreeType(ft);
-    if (toUnicode != reinterpret_cast<iconv_t>(-1)) iconv_close(toUnicode);
-    if (config) FcConfigDestroy(config);
   }
 
   FT_Library ft = nullptr;
