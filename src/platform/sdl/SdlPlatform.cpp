@@ -547,7 +547,11 @@ int SdlPlatform::MessageBox(const ByteString& text, const ByteString& caption, u
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
   int pressed = fallback;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    std::fprintf(stderr, "kestra: the message box could not be shown: %s\n", SDL_GetError());
+    pressed = -1;
+  }
+  if (pressed < 0) {
     // Closed without a button: the escape answer.
     pressed = kind == MB_YESNO ? IDNO : kind == MB_OKCANCEL ? IDCANCEL : IDOK;
   }
