@@ -28,6 +28,7 @@ void Teardown(Platform& platform) {
   seams.ReleaseChoiceDisplay();
   seams.ReleaseMessageWindow();
   seams.ReleaseScenario();
+  seams.ReleaseTransitions();
   app.Release();
   seams.ReleaseFlagWindow();
   TheDisplayMode().Restore();

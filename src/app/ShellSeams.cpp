@@ -4,6 +4,10 @@
 #include <cstdio>
 
 #include "app/GameApp.h"
+#include "app/GameMain.h"
+#include "gfx/ScreenEffects.h"
+#include "gfx/ScreenOutput.h"
+#include "gfx/TransitionEngine.h"
 #include "save/SaveLocation.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
@@ -77,11 +81,39 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
 // Game overlay, screen effects, message window, transitions.
 void ShellSeams::InitGameHud() {}
 
-void ShellSeams::InitScreenEffects() {}
+void ShellSeams::InitScreenEffects() {
+  GameApp& app = TheGameApp();
+  ScreenEffectHooks hooks;
+  hooks.loadPicture = [&app](Surface* s, const ByteString& name) {
+    return app.dataLocation.LoadPicture(s, name);
+  };
+  hooks.setWakeTimer = [](std::uint32_t ms) {
+    if (Platform* platform = ActivePlatform()) platform->SetTimer(ms);
+  };
+  TheScreenEffects().Init(app.Output(), std::move(hooks));
+}
 
 void ShellSeams::InitMessageWindow() {}
 
-void ShellSeams::InitTransitions() {}
+void ShellSeams::InitTransitions() {
+  GameApp& app = TheGameApp();
+  TheEffectRandom().Seed(TimeGetTime());
+  TransitionHooks hooks;
+  hooks.transitionMode = [] { return GlobalSystemData().TransitionMode(); };
+  // A running transition services the music and takes one window message per frame, as the
+  // main loop would.
+  hooks.serviceMusic = [] { Seams().ServiceMusicStream(); };
+  hooks.pumpMessage = [] {
+    WindowMessage message{};
+    if (Platform* platform = ActivePlatform(); platform && platform->PeekMessage(message)) {
+      DispatchMessage(message);
+    }
+  };
+  hooks.loadPicture = [&app](Surface* s, const ByteString& name) {
+    return app.dataLocation.LoadPicture(s, name);
+  };
+  TheTransitionEngine().Init(app.Output(), app.outputDepth, std::move(hooks));
+}
 
 int ShellSeams::WindowStyleSetting() { return GlobalSystemData().WindowStyle(); }
 
@@ -111,13 +143,15 @@ void ShellSeams::SaveSystemData() { GlobalSystemData().Save(); }
 
 void ShellSeams::ReleaseGameHud() {}
 
-void ShellSeams::ReleaseScreenEffects() {}
+void ShellSeams::ReleaseScreenEffects() { TheScreenEffects().Release(); }
 
 void ShellSeams::ReleaseChoiceDisplay() {}
 
 void ShellSeams::ReleaseMessageWindow() {}
 
 void ShellSeams::ReleaseScenario() {}
+
+void ShellSeams::ReleaseTransitions() { TheTransitionEngine().Release(); }
 
 void ShellSeams::ReleaseFlagWindow() {}
 

@@ -58,13 +58,16 @@ class ShellSeams {
   // GameApp::Tick, after the scene steps: start queued music, apply pending music changes.
   virtual void MusicFollowUp();
 
-  // Teardown, in this order (GameApp::Release runs between ReleaseScenario and ReleaseFlagWindow).
+  // Teardown, in this order (GameApp::Release runs between ReleaseTransitions and
+  // ReleaseFlagWindow).
   virtual void SaveSystemData();
   virtual void ReleaseGameHud();
   virtual void ReleaseScreenEffects();
   virtual void ReleaseChoiceDisplay();
   virtual void ReleaseMessageWindow();
   virtual void ReleaseScenario();
+  // The transition engine's work surface goes back to the screen output before it is released.
+  virtual void ReleaseTransitions();
   virtual void ReleaseFlagWindow();
 };
 
