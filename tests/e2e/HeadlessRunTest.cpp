@@ -91,6 +91,22 @@ TEST(HeadlessRun, TitleClicksCountOnlyOnTheStartButton) {
   ExpectScene(dir + "/inside.png", SceneId::kGame, 1);
 }
 
+TEST(HeadlessRun, AltF4ClosesTheWindowAndTheRunSucceeds) {
+  std::string dir = ScratchDir("altf4");
+  std::string script = WriteScript(dir, "input.txt",
+                                   "at 100 key F4\nat 200 shot before.png\nat 300 key ALT+F4\n"
+                                   "at 400 shot after.png\nat 5000 quit\n");
+  std::string output;
+  ASSERT_EQ(
+      RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
+                &output),
+      0)
+      << output;
+  // F4 without Alt is the sound-volume key and closes nothing.
+  ExpectScene(dir + "/before.png", SceneId::kLogo, 0);
+  EXPECT_FALSE(fs::exists(dir + "/after.png"));
+}
+
 TEST(HeadlessRun, SameInputGivesByteIdenticalShots) {
   std::string bytes[2];
   for (int run = 0; run < 2; ++run) {
