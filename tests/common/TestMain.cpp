@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(runtime, ec);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(runtime, ec);
+  return result;
 }
