@@ -1,7 +1,10 @@
 // Surfaces with drawing operations: fills, colour adjustments and copies from other surfaces.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/RectClip.h"
 #include "gfx/Surface.h"
@@ -91,7 +94,149 @@ class BlitSurface : public Surface {
     bool Empty() const { return area.right <= area.left || area.bottom <= area.top; }
   };
   AreaFrame BeginArea(const RECT* rect);
+
+  // fn(destinationRow, sourceRow, maskRow, width, rowIndex) over the rows of a clipped copy.
+  template <typename Pixel, typename Fn>
+  int CopyRows(int x, int y, Surface* source, const RECT* rect, Surface* mask, int maskX, int maskY,
+               bool withMask, Fn fn);
+  // fn(row, left, right) over the rows of the clipped area of this surface.
+  template <typename Pixel, typename Fn>
+  int AreaRows(const RECT* rect, Fn fn);
+
+  // The operations whose frame is the same in both formats, around the format's pixel value or
+  // area routine.
+  template <typename Pixel>
+  int FrameRectOf(Pixel colour, const RECT* rect);
+  template <typename Pixel>
+  int BltOf(int x, int y, Surface* source, const RECT* rect);
+  // blurArea(dst, dstStride, src, srcStride, area, radius, step) as the AreaFilters routines.
+  template <typename Pixel, typename BlurFn>
+  int BlurOf(int radius, Surface* source, const RECT* rect, int step, BlurFn blurArea);
+  template <typename Pixel, typename RotateFn>
+  int RotateOf(Surface* target, float angle, RotateFn rotate);
 };
+
+template <typename Pixel, typename Fn>
+int BlitSurface::CopyRows(int x, int y, Surface* source, const RECT* rect, Surface* mask, int maskX,
+                          int maskY, bool withMask, Fn fn) {
+  const CopyFrame f = BeginCopy(x, y, source, rect, mask, maskX, maskY, withMask);
+  if (f.result != 0 || f.empty) return f.result;
+  for (int k = 0; k < f.height; ++k) {
+    Pixel* d = Row<Pixel>(f.y + k) + f.x;
+    const Pixel* s = f.source->Row<Pixel>(f.top + k) + f.left;
+    const Pixel* m = f.mask ? f.mask->Row<Pixel>(f.maskY + k) + f.maskX : nullptr;
+    fn(d, s, m, f.width, k);
+  }
+  EndCopy(f);
+  return 0;
+}
+
+template <typename Pixel, typename Fn>
+int BlitSurface::AreaRows(const RECT* rect, Fn fn) {
+  const AreaFrame f = BeginArea(rect);
+  if (f.result != 0) return f.result;
+  if (!f.Empty()) {
+    for (int y = f.area.top; y < f.area.bottom; ++y) fn(Row<Pixel>(y), f.area.left, f.area.right);
+  }
+  Unlock();
+  return 0;
+}
+
+template <typename Pixel>
+int BlitSurface::FrameRectOf(Pixel colour, const RECT* rect) {
+  if (!Pixels()) return LastError();
+  const RECT a = ClipRect(*this, rect);
+  if (a.bottom <= a.top) {
+    Unlock();
+    return 28;
+  }
+  // An area without columns has no outline to draw; writing its "right - 1" column would land
+  // outside it.
+  if (a.right > a.left) {
+    for (int y = a.top; y < a.bottom; ++y) {
+      Row<Pixel>(y)[a.left] = colour;
+      Row<Pixel>(y)[a.right - 1] = colour;
+    }
+    std::fill(Row<Pixel>(a.top) + a.left, Row<Pixel>(a.top) + a.right, colour);
+    std::fill(Row<Pixel>(a.bottom - 1) + a.left, Row<Pixel>(a.bottom - 1) + a.right, colour);
+  }
+  Unlock();
+  return 0;
+}
+
+template <typename Pixel>
+int BlitSurface::BltOf(int x, int y, Surface* source, const RECT* rect) {
+  const CopyFrame f = BeginCopy(x, y, source, rect, nullptr, 0, 0, false);
+  if (f.result != 0 || f.empty) return f.result;
+  // Rows are moved, not copied, and taken bottom-up when a copy within one surface goes down,
+  // so an overlapping scroll reads each row before it is overwritten.
+  const bool upwards = f.source == this && f.y > f.top;
+  for (int i = 0; i < f.height; ++i) {
+    const int k = upwards ? f.height - 1 - i : i;
+    std::memmove(Row<Pixel>(f.y + k) + f.x, f.source->Row<Pixel>(f.top + k) + f.left,
+                 static_cast<std::size_t>(f.width) * sizeof(Pixel));
+  }
+  EndCopy(f);
+  return 0;
+}
+
+template <typename Pixel, typename BlurFn>
+int BlitSurface::BlurOf(int radius, Surface* source, const RECT* rect, int step, BlurFn blurArea) {
+  if (radius < 1 || step < 1) return 2;
+  if (!source) return 3;
+  if (source->FormatType() != FormatType()) return 27;
+  radius = step * (radius / step);
+  if (!Pixels()) return LastError();
+  if (!source->Pixels()) {
+    Unlock();
+    return source->LastError();
+  }
+  RECT a = ClipRect(*this, rect);
+  a.right = std::min(a.right, source->Width());
+  a.bottom = std::min(a.bottom, source->Height());
+  if (a.right > a.left && a.bottom > a.top) {
+    if (source == this) {
+      // Blurring in place would read pixels already blurred; work from a copy of the area.
+      const int w = a.right - a.left;
+      const int h = a.bottom - a.top;
+      std::vector<Pixel> copy(static_cast<std::size_t>(w) * h);
+      for (int y = 0; y < h; ++y) {
+        std::memcpy(copy.data() + static_cast<std::size_t>(y) * w, Row<Pixel>(a.top + y) + a.left,
+                    w * sizeof(Pixel));
+      }
+      std::vector<Pixel> out(copy.size());
+      blurArea(out.data(), w, copy.data(), w, RECT{0, 0, w, h}, radius, step);
+      for (int y = 0; y < h; ++y) {
+        std::memcpy(Row<Pixel>(a.top + y) + a.left, out.data() + static_cast<std::size_t>(y) * w,
+                    w * sizeof(Pixel));
+      }
+    } else {
+      blurArea(Row<Pixel>(0), Stride(), source->Row<Pixel>(0), source->Stride(), a, radius, step);
+    }
+  }
+  source->Unlock();
+  Unlock();
+  return 0;
+}
+
+template <typename Pixel, typename RotateFn>
+int BlitSurface::RotateOf(Surface* target, float angle, RotateFn rotate) {
+  // A rotation needs a second picture to read from.
+  if (!target || target == this) return 3;
+  if (target->FormatType() != FormatType()) return 27;
+  if (!Pixels()) return LastError();
+  if (!target->Pixels()) {
+    Unlock();
+    return target->LastError();
+  }
+  // The target's own stride and size bound its rows: a target of another width or a Dib target
+  // with padded rows still gets every pixel in its place and nothing outside it.
+  rotate(Row<Pixel>(0), Stride(), Width(), Height(), target->Row<Pixel>(0), target->Stride(),
+         target->Width(), target->Height(), angle);
+  target->Unlock();
+  Unlock();
+  return 0;
+}
 
 // 4x4 ordered patterns: pattern i copies rows k = kPatternRow[i] (mod 4) and columns
 // j = kPatternColumn[i] (mod 4); the sixteen together cover every pixel once.

@@ -38,55 +38,13 @@ inline Pixel Grey(int v) { return Make(v, v, v); }
 
 BlitSurface16::BlitSurface16(StoreKind kind) : BlitSurface(kind, kPixelRgb555) { Rgb555(); }
 
-template <typename Fn>
-int BlitSurface16::CopyRows(int x, int y, Surface* source, const RECT* rect, Surface* mask,
-                            int maskX, int maskY, bool withMask, Fn fn) {
-  const CopyFrame f = BeginCopy(x, y, source, rect, mask, maskX, maskY, withMask);
-  if (f.result != 0 || f.empty) return f.result;
-  for (int k = 0; k < f.height; ++k) {
-    Pixel* d = Row<Pixel>(f.y + k) + f.x;
-    const Pixel* s = f.source->Row<Pixel>(f.top + k) + f.left;
-    const Pixel* m = f.mask ? f.mask->Row<Pixel>(f.maskY + k) + f.maskX : nullptr;
-    fn(d, s, m, f.width, k);
-  }
-  EndCopy(f);
-  return 0;
-}
-
-template <typename Fn>
-int BlitSurface16::AreaRows(const RECT* rect, Fn fn) {
-  const AreaFrame f = BeginArea(rect);
-  if (f.result != 0) return f.result;
-  if (!f.Empty()) {
-    for (int y = f.area.top; y < f.area.bottom; ++y) fn(Row<Pixel>(y), f.area.left, f.area.right);
-  }
-  Unlock();
-  return 0;
-}
-
 int BlitSurface16::FillRect(COLORREF color, const RECT* rect) {
   const Pixel c = ColorToRgb555(color);
-  return AreaRows(rect, [&](Pixel* row, int l, int r) { std::fill(row + l, row + r, c); });
+  return AreaRows<Pixel>(rect, [&](Pixel* row, int l, int r) { std::fill(row + l, row + r, c); });
 }
 
 int BlitSurface16::FrameRect(COLORREF color, const RECT* rect) {
-  if (!Pixels()) return LastError();
-  const RECT a = ClipRect(*this, rect);
-  if (a.bottom <= a.top) {
-    Unlock();
-    return 28;
-  }
-  if (a.right > a.left) {
-    const Pixel c = ColorToRgb555(color);
-    for (int y = a.top; y < a.bottom; ++y) {
-      Row<Pixel>(y)[a.left] = c;
-      Row<Pixel>(y)[a.right - 1] = c;
-    }
-    std::fill(Row<Pixel>(a.top) + a.left, Row<Pixel>(a.top) + a.right, c);
-    std::fill(Row<Pixel>(a.bottom - 1) + a.left, Row<Pixel>(a.bottom - 1) + a.right, c);
-  }
-  Unlock();
-  return 0;
+  return FrameRectOf<Pixel>(ColorToRgb555(color), rect);
 }
 
 namespace {
@@ -102,36 +60,36 @@ void ColourTableRow(Pixel* row, int l, int r, const Table& table, const Top5& c)
 
 int BlitSurface16::AddColor(COLORREF color, const RECT* rect) {
   const Top5 c = ColourTop5(color);
-  return AreaRows(rect,
-                  [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().add, c); });
+  return AreaRows<Pixel>(
+      rect, [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().add, c); });
 }
 
 int BlitSurface16::SubtractColor(COLORREF color, const RECT* rect) {
   const Top5 c = ColourTop5(color);
-  return AreaRows(rect,
-                  [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().sub, c); });
+  return AreaRows<Pixel>(
+      rect, [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().sub, c); });
 }
 
 int BlitSurface16::ScreenColor(COLORREF color, const RECT* rect) {
   const Top5 c = ColourTop5(color);
-  return AreaRows(rect,
-                  [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().screen, c); });
+  return AreaRows<Pixel>(
+      rect, [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().screen, c); });
 }
 
 int BlitSurface16::MultiplyColor(COLORREF color, const RECT* rect) {
   const Top5 c = ColourTop5(color);
-  return AreaRows(rect,
-                  [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().mul, c); });
+  return AreaRows<Pixel>(
+      rect, [&](Pixel* row, int l, int r) { ColourTableRow(row, l, r, Rgb555().mul, c); });
 }
 
 int BlitSurface16::GreyAverage(const RECT* rect) {
-  return AreaRows(rect, [](Pixel* row, int l, int r) {
+  return AreaRows<Pixel>(rect, [](Pixel* row, int l, int r) {
     for (int x = l; x < r; ++x) row[x] = Grey((Ch(row[x], 0) + Ch(row[x], 1) + Ch(row[x], 2)) / 3);
   });
 }
 
 int BlitSurface16::GreyWeighted(const RECT* rect) {
-  return AreaRows(rect, [](Pixel* row, int l, int r) {
+  return AreaRows<Pixel>(rect, [](Pixel* row, int l, int r) {
     for (int x = l; x < r; ++x) {
       const Pixel p = row[x];
       row[x] = Grey(12 * Ch(p, 2) / 31 + (Ch(p, 1) >> 1) + (Ch(p, 0) >> 3));
@@ -149,46 +107,14 @@ int BlitSurface16::Mosaic(int size, const RECT* rect, int step, int originX, int
 }
 
 int BlitSurface16::Blur(int radius, Surface* source, const RECT* rect, int step) {
-  if (radius < 1 || step < 1) return 2;
-  if (!source) return 3;
-  if (source->FormatType() != FormatType()) return 27;
-  radius = step * (radius / step);
-  if (!Pixels()) return LastError();
-  if (!source->Pixels()) {
-    Unlock();
-    return source->LastError();
-  }
-  RECT a = ClipRect(*this, rect);
-  a.right = std::min(a.right, source->Width());
-  a.bottom = std::min(a.bottom, source->Height());
-  if (a.right > a.left && a.bottom > a.top) {
-    if (source == this) {
-      // Work from a copy so no pixel is read after it was blurred.
-      const int w = a.right - a.left;
-      const int h = a.bottom - a.top;
-      std::vector<Pixel> copy(static_cast<std::size_t>(w) * h);
-      for (int y = 0; y < h; ++y) {
-        std::memcpy(copy.data() + static_cast<std::size_t>(y) * w, Row<Pixel>(a.top + y) + a.left,
-                    w * sizeof(Pixel));
-      }
-      std::vector<Pixel> out(copy.size());
-      BlurArea16(out.data(), w, copy.data(), w, RECT{0, 0, w, h}, radius, step, true);
-      for (int y = 0; y < h; ++y) {
-        std::memcpy(Row<Pixel>(a.top + y) + a.left, out.data() + static_cast<std::size_t>(y) * w,
-                    w * sizeof(Pixel));
-      }
-    } else {
-      BlurArea16(Row<Pixel>(0), Stride(), source->Row<Pixel>(0), source->Stride(), a, radius, step,
-                 true);
-    }
-  }
-  source->Unlock();
-  Unlock();
-  return 0;
+  return BlurOf<Pixel>(radius, source, rect, step,
+                       [](Pixel* d, int ds, const Pixel* s, int ss, const RECT& a, int r, int st) {
+                         BlurArea16(d, ds, s, ss, a, r, st, true);
+                       });
 }
 
 int BlitSurface16::Sepia(const RECT* rect) {
-  return AreaRows(rect, [](Pixel* row, int l, int r) {
+  return AreaRows<Pixel>(rect, [](Pixel* row, int l, int r) {
     for (int x = l; x < r; ++x) {
       const Pixel p = row[x];
       const float luma =
@@ -202,51 +128,31 @@ int BlitSurface16::Sepia(const RECT* rect) {
 }
 
 int BlitSurface16::RotateInto(Surface* target, float angle, int /*ignored*/) {
-  if (!target || target == this) return 3;
-  if (target->FormatType() != FormatType()) return 27;
-  if (!Pixels()) return LastError();
-  if (!target->Pixels()) {
-    Unlock();
-    return target->LastError();
-  }
-  RotateArea16(Row<Pixel>(0), Stride(), Width(), Height(), target->Row<Pixel>(0), target->Stride(),
-               target->Width(), target->Height(), angle);
-  target->Unlock();
-  Unlock();
-  return 0;
+  return RotateOf<Pixel>(target, angle, RotateArea16);
 }
 
 int BlitSurface16::Blt(int x, int y, Surface* source, const RECT* rect) {
-  const CopyFrame f = BeginCopy(x, y, source, rect, nullptr, 0, 0, false);
-  if (f.result != 0 || f.empty) return f.result;
-  const bool upwards = f.source == this && f.y > f.top;
-  for (int i = 0; i < f.height; ++i) {
-    const int k = upwards ? f.height - 1 - i : i;
-    std::memmove(Row<Pixel>(f.y + k) + f.x, f.source->Row<Pixel>(f.top + k) + f.left,
-                 static_cast<std::size_t>(f.width) * sizeof(Pixel));
-  }
-  EndCopy(f);
-  return 0;
+  return BltOf<Pixel>(x, y, source, rect);
 }
 
 int BlitSurface16::BltKey(int x, int y, Surface* source, const RECT* rect, COLORREF key) {
   const Pixel kc = ColorToRgb555(key);
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (s[j] != kc) d[j] = s[j];
-                    }
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+                           for (int j = 0; j < n; ++j) {
+                             if (s[j] != kc) d[j] = s[j];
+                           }
+                         });
 }
 
 int BlitSurface16::BltKeyChecker(int x, int y, Surface* source, const RECT* rect, COLORREF key) {
   const Pixel kc = ColorToRgb555(key);
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
-                    for (int j = k & 1; j < n; j += 2) {
-                      if (s[j] != kc) d[j] = s[j];
-                    }
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
+                           for (int j = k & 1; j < n; j += 2) {
+                             if (s[j] != kc) d[j] = s[j];
+                           }
+                         });
 }
 
 int BlitSurface16::BltKeyAlpha(int x, int y, Surface* source, const RECT* rect, COLORREF key,
@@ -254,32 +160,32 @@ int BlitSurface16::BltKeyAlpha(int x, int y, Surface* source, const RECT* rect, 
   const Pixel kc = ColorToRgb555(key);
   const Top5 a = ColourTop5(alpha);
   const auto& t = Rgb555().alpha;
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (s[j] == kc) continue;
-                      d[j] = PerChannel(d[j], s[j],
-                                        [&](int dc, int sc, int c) { return t[dc][sc][a.c[c]]; });
-                    }
-                  });
+  return CopyRows<Pixel>(
+      x, y, source, rect, nullptr, 0, 0, false,
+      [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          if (s[j] == kc) continue;
+          d[j] = PerChannel(d[j], s[j], [&](int dc, int sc, int c) { return t[dc][sc][a.c[c]]; });
+        }
+      });
 }
 
 int BlitSurface16::BltChecker(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
-                    for (int j = k & 1; j < n; j += 2) d[j] = s[j];
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
+                           for (int j = k & 1; j < n; j += 2) d[j] = s[j];
+                         });
 }
 
 int BlitSurface16::BltPattern(int x, int y, Surface* source, const RECT* rect, int pattern) {
   if (pattern < 0 || pattern > 15) return 2;
   const int row = kPatternRow[pattern];
   const int column = kPatternColumn[pattern];
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
-                    if ((k & 3) != row) return;
-                    for (int j = column; j < n; j += 4) d[j] = s[j];
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [&](Pixel* d, const Pixel* s, const Pixel*, int n, int k) {
+                           if ((k & 3) != row) return;
+                           for (int j = column; j < n; j += 4) d[j] = s[j];
+                         });
 }
 
 namespace {
@@ -291,36 +197,36 @@ void SourceTableRow(Pixel* d, const Pixel* s, int n, const Table& t) {
 }  // namespace
 
 int BlitSurface16::BltAdd(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    SourceTableRow(d, s, n, Rgb555().add);
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+                           SourceTableRow(d, s, n, Rgb555().add);
+                         });
 }
 
 int BlitSurface16::BltSubtract(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    SourceTableRow(d, s, n, Rgb555().sub);
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+                           SourceTableRow(d, s, n, Rgb555().sub);
+                         });
 }
 
 int BlitSurface16::BltMultiply(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    SourceTableRow(d, s, n, Rgb555().mul);
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, nullptr, 0, 0, false,
+                         [](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+                           SourceTableRow(d, s, n, Rgb555().mul);
+                         });
 }
 
 int BlitSurface16::BltAlphaColor(int x, int y, Surface* source, const RECT* rect, COLORREF alpha) {
   const Top5 a = ColourTop5(alpha);
   const auto& t = Rgb555().alpha;
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      d[j] = PerChannel(d[j], s[j],
-                                        [&](int dc, int sc, int c) { return t[dc][sc][a.c[c]]; });
-                    }
-                  });
+  return CopyRows<Pixel>(
+      x, y, source, rect, nullptr, 0, 0, false,
+      [&](Pixel* d, const Pixel* s, const Pixel*, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          d[j] = PerChannel(d[j], s[j], [&](int dc, int sc, int c) { return t[dc][sc][a.c[c]]; });
+        }
+      });
 }
 
 namespace {
@@ -336,10 +242,10 @@ void MaskTableRow(Pixel* d, const Pixel* s, const Pixel* m, int n, const Table& 
 
 int BlitSurface16::BltMask(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                            int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
-                    MaskTableRow(d, s, m, n, Rgb555().alpha);
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, mask, maskX, maskY, true,
+                         [](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
+                           MaskTableRow(d, s, m, n, Rgb555().alpha);
+                         });
 }
 
 // RGB555 has no fading, plain multiplying, dodging or overlay masks: the output is only ever
@@ -354,20 +260,20 @@ int BlitSurface16::BltMaskMultiply(int, int, Surface*, const RECT*, Surface*, in
 
 int BlitSurface16::BltMaskMultiplyBlend(int x, int y, Surface* source, const RECT* rect,
                                         Surface* mask, int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
-                    MaskTableRow(d, s, m, n, Rgb555().mulAlpha);
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, mask, maskX, maskY, true,
+                         [](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
+                           MaskTableRow(d, s, m, n, Rgb555().mulAlpha);
+                         });
 }
 
 int BlitSurface16::BltMaskLevel(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                                 int maskX, int maskY, int level) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [&](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (Ch(m[j], 0) == level) d[j] = s[j];
-                    }
-                  });
+  return CopyRows<Pixel>(x, y, source, rect, mask, maskX, maskY, true,
+                         [&](Pixel* d, const Pixel* s, const Pixel* m, int n, int) {
+                           for (int j = 0; j < n; ++j) {
+                             if (Ch(m[j], 0) == level) d[j] = s[j];
+                           }
+                         });
 }
 
 int BlitSurface16::BltDodge(int, int, Surface*, const RECT*) { return 0; }

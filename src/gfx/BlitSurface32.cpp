@@ -29,34 +29,6 @@ inline std::uint32_t DodgePixel(std::uint32_t d, std::uint32_t s) {
 
 }  // namespace
 
-template <typename Fn>
-int BlitSurface32::CopyRows(int x, int y, Surface* source, const RECT* rect, Surface* mask,
-                            int maskX, int maskY, bool withMask, Fn fn) {
-  const CopyFrame f = BeginCopy(x, y, source, rect, mask, maskX, maskY, withMask);
-  if (f.result != 0 || f.empty) return f.result;
-  for (int k = 0; k < f.height; ++k) {
-    std::uint32_t* d = Row<std::uint32_t>(f.y + k) + f.x;
-    const std::uint32_t* s = f.source->Row<std::uint32_t>(f.top + k) + f.left;
-    const std::uint32_t* m = f.mask ? f.mask->Row<std::uint32_t>(f.maskY + k) + f.maskX : nullptr;
-    fn(d, s, m, f.width, k);
-  }
-  EndCopy(f);
-  return 0;
-}
-
-template <typename Fn>
-int BlitSurface32::AreaRows(const RECT* rect, Fn fn) {
-  const AreaFrame f = BeginArea(rect);
-  if (f.result != 0) return f.result;
-  if (!f.Empty()) {
-    for (int y = f.area.top; y < f.area.bottom; ++y) {
-      fn(Row<std::uint32_t>(y), f.area.left, f.area.right);
-    }
-  }
-  Unlock();
-  return 0;
-}
-
 int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
@@ -79,58 +51,39 @@ int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
 }
 
 int BlitSurface32::FrameRect(COLORREF color, const RECT* rect) {
-  if (!Pixels()) return LastError();
-  const RECT a = ClipRect(*this, rect);
-  if (a.bottom <= a.top) {
-    Unlock();
-    return 28;
-  }
-  // An area without columns has no outline to draw; writing its "right - 1" column would land
-  // outside it.
-  if (a.right > a.left) {
-    const std::uint32_t c = ColorToXrgb32(color);
-    for (int y = a.top; y < a.bottom; ++y) {
-      std::uint32_t* row = Row<std::uint32_t>(y);
-      row[a.left] = c;
-      row[a.right - 1] = c;
-    }
-    std::fill(Row<std::uint32_t>(a.top) + a.left, Row<std::uint32_t>(a.top) + a.right, c);
-    std::fill(Row<std::uint32_t>(a.bottom - 1) + a.left, Row<std::uint32_t>(a.bottom - 1) + a.right,
-              c);
-  }
-  Unlock();
-  return 0;
+  return FrameRectOf<std::uint32_t>(ColorToXrgb32(color), rect);
 }
 
 int BlitSurface32::AddColor(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
-  return AreaRows(rect, [&](std::uint32_t* row, int l, int r) { k.addColor(row + l, r - l, c); });
+  return AreaRows<std::uint32_t>(
+      rect, [&](std::uint32_t* row, int l, int r) { k.addColor(row + l, r - l, c); });
 }
 
 int BlitSurface32::SubtractColor(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
-  return AreaRows(rect,
-                  [&](std::uint32_t* row, int l, int r) { k.subtractColor(row + l, r - l, c); });
+  return AreaRows<std::uint32_t>(
+      rect, [&](std::uint32_t* row, int l, int r) { k.subtractColor(row + l, r - l, c); });
 }
 
 int BlitSurface32::ScreenColor(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
-  return AreaRows(rect,
-                  [&](std::uint32_t* row, int l, int r) { k.screenColor(row + l, r - l, c); });
+  return AreaRows<std::uint32_t>(
+      rect, [&](std::uint32_t* row, int l, int r) { k.screenColor(row + l, r - l, c); });
 }
 
 int BlitSurface32::MultiplyColor(COLORREF color, const RECT* rect) {
   const std::uint32_t c = ColorToXrgb32(color);
   const Kernels32& k = ActiveKernels32();
-  return AreaRows(rect,
-                  [&](std::uint32_t* row, int l, int r) { k.multiplyColor(row + l, r - l, c); });
+  return AreaRows<std::uint32_t>(
+      rect, [&](std::uint32_t* row, int l, int r) { k.multiplyColor(row + l, r - l, c); });
 }
 
 int BlitSurface32::GreyAverage(const RECT* rect) {
-  return AreaRows(rect, [](std::uint32_t* row, int l, int r) {
+  return AreaRows<std::uint32_t>(rect, [](std::uint32_t* row, int l, int r) {
     for (int x = l; x < r; ++x) {
       const std::uint32_t p = row[x];
       row[x] = Grey((Ch(p, 0) + Ch(p, 1) + Ch(p, 2)) / 3, p);
@@ -139,7 +92,7 @@ int BlitSurface32::GreyAverage(const RECT* rect) {
 }
 
 int BlitSurface32::GreyWeighted(const RECT* rect) {
-  return AreaRows(rect, [](std::uint32_t* row, int l, int r) {
+  return AreaRows<std::uint32_t>(rect, [](std::uint32_t* row, int l, int r) {
     for (int x = l; x < r; ++x) {
       const std::uint32_t p = row[x];
       row[x] = Grey(((3 * Ch(p, 2)) >> 3) + (Ch(p, 1) >> 1) + (Ch(p, 0) >> 3), p);
@@ -163,47 +116,15 @@ int BlitSurface32::Mosaic(int size, const RECT* rect, int step, int originX, int
 }
 
 int BlitSurface32::Blur(int radius, Surface* source, const RECT* rect, int step) {
-  if (radius < 1 || step < 1) return 2;
-  if (!source) return 3;
-  if (source->FormatType() != FormatType()) return 27;
-  radius = step * (radius / step);
-  if (!Pixels()) return LastError();
-  if (!source->Pixels()) {
-    Unlock();
-    return source->LastError();
-  }
-  RECT a = ClipRect(*this, rect);
-  a.right = std::min(a.right, source->Width());
-  a.bottom = std::min(a.bottom, source->Height());
-  if (a.right > a.left && a.bottom > a.top) {
-    const bool fast = ActiveKernelLevel() != KernelLevel::Reference;
-    if (source == this) {
-      // Blurring in place would read pixels already blurred; work from a copy of the area.
-      const int w = a.right - a.left;
-      std::vector<std::uint32_t> copy(static_cast<std::size_t>(w) * (a.bottom - a.top));
-      for (int y = a.top; y < a.bottom; ++y) {
-        std::memcpy(copy.data() + static_cast<std::size_t>(y - a.top) * w,
-                    Row<std::uint32_t>(y) + a.left, w * 4u);
-      }
-      const RECT local{0, 0, w, a.bottom - a.top};
-      std::vector<std::uint32_t> out(copy.size());
-      BlurArea32(out.data(), w, copy.data(), w, local, radius, step, fast);
-      for (int y = a.top; y < a.bottom; ++y) {
-        std::memcpy(Row<std::uint32_t>(y) + a.left,
-                    out.data() + static_cast<std::size_t>(y - a.top) * w, w * 4u);
-      }
-    } else {
-      BlurArea32(Row<std::uint32_t>(0), Stride(), source->Row<std::uint32_t>(0), source->Stride(),
-                 a, radius, step, fast);
-    }
-  }
-  source->Unlock();
-  Unlock();
-  return 0;
+  const bool fast = ActiveKernelLevel() != KernelLevel::Reference;
+  return BlurOf<std::uint32_t>(
+      radius, source, rect, step,
+      [fast](std::uint32_t* d, int ds, const std::uint32_t* s, int ss, const RECT& a, int r,
+             int st) { BlurArea32(d, ds, s, ss, a, r, st, fast); });
 }
 
 int BlitSurface32::Sepia(const RECT* rect) {
-  return AreaRows(rect, [](std::uint32_t* row, int l, int r) {
+  return AreaRows<std::uint32_t>(rect, [](std::uint32_t* row, int l, int r) {
     for (int x = l; x < r; ++x) {
       const std::uint32_t p = row[x];
       const float luma =
@@ -219,51 +140,24 @@ int BlitSurface32::Sepia(const RECT* rect) {
 }
 
 int BlitSurface32::RotateInto(Surface* target, float angle, int /*ignored*/) {
-  if (!target) return 3;
-  if (target->FormatType() != FormatType()) return 27;
-  if (target == this) return 3;  // a rotation needs a second picture to read from
-  if (!Pixels()) return LastError();
-  if (!target->Pixels()) {
-    Unlock();
-    return target->LastError();
-  }
-  // The target's own stride and size bound its rows: a target of another width or a Dib target
-  // with padded rows still gets every pixel in its place and nothing outside it.
-  RotateArea32(Row<std::uint32_t>(0), Stride(), Width(), Height(), target->Row<std::uint32_t>(0),
-               target->Stride(), target->Width(), target->Height(), angle);
-  target->Unlock();
-  Unlock();
-  return 0;
+  return RotateOf<std::uint32_t>(target, angle, RotateArea32);
 }
 
 int BlitSurface32::Blt(int x, int y, Surface* source, const RECT* rect) {
-  const CopyFrame f = BeginCopy(x, y, source, rect, nullptr, 0, 0, false);
-  if (f.result != 0 || f.empty) return f.result;
-  // Rows are moved, not copied, and taken bottom-up when a copy within one surface goes down,
-  // so an overlapping scroll reads each row before it is overwritten.
-  const bool upwards = f.source == this && f.y > f.top;
-  for (int i = 0; i < f.height; ++i) {
-    const int k = upwards ? f.height - 1 - i : i;
-    std::memmove(Row<std::uint32_t>(f.y + k) + f.x,
-                 f.source->Row<std::uint32_t>(f.top + k) + f.left,
-                 static_cast<std::size_t>(f.width) * 4);
-  }
-  EndCopy(f);
-  return 0;
+  return BltOf<std::uint32_t>(x, y, source, rect);
 }
 
 int BlitSurface32::BltKey(int x, int y, Surface* source, const RECT* rect, COLORREF key) {
   const std::uint32_t kc = ColorToXrgb32(key);
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.copyKey(d, s, n, kc);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.copyKey(d, s, n, kc); });
 }
 
 int BlitSurface32::BltKeyChecker(int x, int y, Surface* source, const RECT* rect, COLORREF key) {
   const std::uint32_t kc = ColorToXrgb32(key);
-  return CopyRows(
+  return CopyRows<std::uint32_t>(
       x, y, source, rect, nullptr, 0, 0, false,
       [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int k) {
         for (int j = k & 1; j < n; j += 2) {
@@ -277,14 +171,13 @@ int BlitSurface32::BltKeyAlpha(int x, int y, Surface* source, const RECT* rect, 
   const std::uint32_t kc = ColorToXrgb32(key);
   const std::uint32_t a = ColorToXrgb32(alpha);
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.keyAlpha(d, s, n, kc, a);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.keyAlpha(d, s, n, kc, a); });
 }
 
 int BlitSurface32::BltChecker(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(
+  return CopyRows<std::uint32_t>(
       x, y, source, rect, nullptr, 0, 0, false,
       [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int k) {
         for (int j = k & 1; j < n; j += 2) d[j] = s[j];
@@ -295,7 +188,7 @@ int BlitSurface32::BltPattern(int x, int y, Surface* source, const RECT* rect, i
   if (pattern < 0 || pattern > 15) return 2;
   const int row = kPatternRow[pattern];
   const int column = kPatternColumn[pattern];
-  return CopyRows(
+  return CopyRows<std::uint32_t>(
       x, y, source, rect, nullptr, 0, 0, false,
       [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int k) {
         if ((k & 3) != row) return;
@@ -305,43 +198,39 @@ int BlitSurface32::BltPattern(int x, int y, Surface* source, const RECT* rect, i
 
 int BlitSurface32::BltAdd(int x, int y, Surface* source, const RECT* rect) {
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.add(d, s, n);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.add(d, s, n); });
 }
 
 int BlitSurface32::BltSubtract(int x, int y, Surface* source, const RECT* rect) {
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.subtract(d, s, n);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.subtract(d, s, n); });
 }
 
 int BlitSurface32::BltMultiply(int x, int y, Surface* source, const RECT* rect) {
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.multiply(d, s, n);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.multiply(d, s, n); });
 }
 
 int BlitSurface32::BltAlphaColor(int x, int y, Surface* source, const RECT* rect, COLORREF alpha) {
   const std::uint32_t a = ColorToXrgb32(alpha);
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    k.alphaColor(d, s, n, a);
-                  });
+  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
+                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
+                                     int n, int) { k.alphaColor(d, s, n, a); });
 }
 
 int BlitSurface32::BltMask(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                            int maskX, int maskY) {
   const Kernels32& k = ActiveKernels32();
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-                      int) { k.mask(d, s, m, n); });
+  return CopyRows<std::uint32_t>(x, y, source, rect, mask, maskX, maskY, true,
+                                 [&](std::uint32_t* d, const std::uint32_t* s,
+                                     const std::uint32_t* m, int n, int) { k.mask(d, s, m, n); });
 }
 
 int BlitSurface32::BltMaskFade(int x, int y, Surface* source, const RECT* rect, Surface* mask,
@@ -351,46 +240,50 @@ int BlitSurface32::BltMaskFade(int x, int y, Surface* source, const RECT* rect, 
   if (opacity > 1.0f) opacity = 1.0f;
   const Kernels32& k = ActiveKernels32();
   const FadeWeights weights = MakeFadeWeights(opacity);
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n,
-                      int) { k.maskFade(d, s, m, n, weights); });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, mask, maskX, maskY, true,
+      [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
+        k.maskFade(d, s, m, n, weights);
+      });
 }
 
 int BlitSurface32::BltMaskMultiply(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                                    int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      std::uint32_t r = 0;
-                      for (int c = 0; c < 4; ++c) {
-                        r |= ((((Ch(m[j], c) * Ch(s[j], c)) >> 8) * Ch(d[j], c)) >> 8) << (8 * c);
-                      }
-                      d[j] = r;
-                    }
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, mask, maskX, maskY, true,
+      [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          std::uint32_t r = 0;
+          for (int c = 0; c < 4; ++c) {
+            r |= ((((Ch(m[j], c) * Ch(s[j], c)) >> 8) * Ch(d[j], c)) >> 8) << (8 * c);
+          }
+          d[j] = r;
+        }
+      });
 }
 
 int BlitSurface32::BltMaskMultiplyBlend(int x, int y, Surface* source, const RECT* rect,
                                         Surface* mask, int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      std::uint32_t r = 0;
-                      for (int c = 0; c < 4; ++c) {
-                        const std::uint32_t dc = Ch(d[j], c);
-                        const std::uint32_t sc = Ch(s[j], c);
-                        const std::uint32_t mc = Ch(m[j], c);
-                        r |= ((dc * sc / 255) * (255 - mc) / 255 + mc * sc / 255) << (8 * c);
-                      }
-                      d[j] = r;
-                    }
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, mask, maskX, maskY, true,
+      [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          std::uint32_t r = 0;
+          for (int c = 0; c < 4; ++c) {
+            const std::uint32_t dc = Ch(d[j], c);
+            const std::uint32_t sc = Ch(s[j], c);
+            const std::uint32_t mc = Ch(m[j], c);
+            r |= ((dc * sc / 255) * (255 - mc) / 255 + mc * sc / 255) << (8 * c);
+          }
+          d[j] = r;
+        }
+      });
 }
 
 int BlitSurface32::BltMaskLevel(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                                 int maskX, int maskY, int level) {
   const std::uint32_t wanted = static_cast<std::uint32_t>(level);
-  return CopyRows(
+  return CopyRows<std::uint32_t>(
       x, y, source, rect, mask, maskX, maskY, true,
       [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
         for (int j = 0; j < n; ++j) {
@@ -400,20 +293,22 @@ int BlitSurface32::BltMaskLevel(int x, int y, Surface* source, const RECT* rect,
 }
 
 int BlitSurface32::BltDodge(int x, int y, Surface* source, const RECT* rect) {
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    for (int j = 0; j < n; ++j) d[j] = DodgePixel(d[j], s[j]);
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, nullptr, 0, 0, false,
+      [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
+        for (int j = 0; j < n; ++j) d[j] = DodgePixel(d[j], s[j]);
+      });
 }
 
 int BlitSurface32::BltDodgeKey(int x, int y, Surface* source, const RECT* rect, COLORREF key) {
   const std::uint32_t kc = ColorToXrgb32(key);
-  return CopyRows(x, y, source, rect, nullptr, 0, 0, false,
-                  [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (s[j] != kc) d[j] = DodgePixel(d[j], s[j]);
-                    }
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, nullptr, 0, 0, false,
+      [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          if (s[j] != kc) d[j] = DodgePixel(d[j], s[j]);
+        }
+      });
 }
 
 int BlitSurface32::DodgeColor(int x, int y, COLORREF color, const RECT* rect) {
@@ -438,37 +333,37 @@ int BlitSurface32::DodgeColor(int x, int y, COLORREF color, const RECT* rect) {
 
 int BlitSurface32::BltDodgeMask(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                                 int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (m[j] == 0) continue;
-                      std::uint32_t s2 = 0;
-                      for (int c = 0; c < 4; ++c)
-                        s2 |= ((Ch(s[j], c) * Ch(m[j], c)) >> 8) << (8 * c);
-                      d[j] = DodgePixel(d[j], s2);
-                    }
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, mask, maskX, maskY, true,
+      [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          if (m[j] == 0) continue;
+          std::uint32_t s2 = 0;
+          for (int c = 0; c < 4; ++c) s2 |= ((Ch(s[j], c) * Ch(m[j], c)) >> 8) << (8 * c);
+          d[j] = DodgePixel(d[j], s2);
+        }
+      });
 }
 
 int BlitSurface32::BltOverlayMask(int x, int y, Surface* source, const RECT* rect, Surface* mask,
                                   int maskX, int maskY) {
-  return CopyRows(x, y, source, rect, mask, maskX, maskY, true,
-                  [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
-                    for (int j = 0; j < n; ++j) {
-                      if (m[j] == 0) continue;
-                      const std::uint32_t dr = Ch(d[j], 2);
-                      const float a = static_cast<float>((Ch(m[j], 2) * Ch(s[j], 2)) >> 8) / 255.0f;
-                      const float b = static_cast<float>(dr) / 255.0f;
-                      std::uint32_t v;
-                      if (dr >= 128) {
-                        v = 255u -
-                            static_cast<std::uint32_t>((1.0f - a) * (1.0f - b) * 2.0f * 255.0f);
-                      } else {
-                        v = static_cast<std::uint32_t>(a * b * 2.0f * 255.0f);
-                      }
-                      d[j] = Grey(v & 0xFF, d[j]);
-                    }
-                  });
+  return CopyRows<std::uint32_t>(
+      x, y, source, rect, mask, maskX, maskY, true,
+      [](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* m, int n, int) {
+        for (int j = 0; j < n; ++j) {
+          if (m[j] == 0) continue;
+          const std::uint32_t dr = Ch(d[j], 2);
+          const float a = static_cast<float>((Ch(m[j], 2) * Ch(s[j], 2)) >> 8) / 255.0f;
+          const float b = static_cast<float>(dr) / 255.0f;
+          std::uint32_t v;
+          if (dr >= 128) {
+            v = 255u - static_cast<std::uint32_t>((1.0f - a) * (1.0f - b) * 2.0f * 255.0f);
+          } else {
+            v = static_cast<std::uint32_t>(a * b * 2.0f * 255.0f);
+          }
+          d[j] = Grey(v & 0xFF, d[j]);
+        }
+      });
 }
 
 }  // namespace kestra

@@ -49,15 +49,6 @@ class BlitSurface32 : public BlitSurface {
                    int maskY) override;
   int BltOverlayMask(int x, int y, Surface* source, const RECT* rect, Surface* mask, int maskX,
                      int maskY) override;
-
- private:
-  // Runs fn(destinationRow, sourceRow, maskRow, width, rowIndex) over the rows of a clipped copy.
-  template <typename Fn>
-  int CopyRows(int x, int y, Surface* source, const RECT* rect, Surface* mask, int maskX, int maskY,
-               bool withMask, Fn fn);
-  // Runs fn(row, left, right) over the rows of the clipped area of this surface.
-  template <typename Fn>
-  int AreaRows(const RECT* rect, Fn fn);
 };
 
 class MemoryBlitSurface32 : public BlitSurface32 {
