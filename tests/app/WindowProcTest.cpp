@@ -125,6 +125,19 @@ TEST_F(WindowProcTest, TimerAndMediaNotifyChangeNothing) {
   EXPECT_TRUE(seams.calls.empty());
 }
 
+TEST_F(WindowProcTest, PaintPresentsTheBackSurfaceOnceTheScreenExists) {
+  GameApp& app = TheGameApp();
+  app.Release();
+  WindowProc({WM_PAINT, 0, 0});
+  EXPECT_EQ(platform.Frame().PresentCount(), 0) << "no screen output yet: nothing to show";
+  ASSERT_EQ(app.SetupScreen(800, 600), 1);
+  app.FillBackRect(RECT{0, 0, 800, 600}, RGB(1, 2, 3));
+  WindowProc({WM_PAINT, 0, 0});
+  EXPECT_EQ(platform.Frame().PresentCount(), 1);
+  EXPECT_EQ(platform.Frame().At(799, 599), 0x010203u);
+  app.Release();
+}
+
 TEST_F(WindowProcTest, StreamTickServicesTheMusic) {
   WindowProc({WM_STREAM_TICK, 0, 0});
   EXPECT_EQ(seams.calls, std::vector<std::string>{"ServiceMusicStream"});
