@@ -31,6 +31,9 @@ class AppServices {
   virtual const ByteString& Title() const = 0;
   // The number given on the command line (0 normal play, 1..6 debug and compile modes).
   virtual int RunMode() const = 0;
+  // Bits per pixel of the screen output: 16, or 24 for true colour (the anti-aliasing command
+  // needs it).
+  virtual int OutputDepth() const { return 24; }
 };
 
 // The installed services: GameApp installs itself at Init; tests may install their own.

@@ -54,6 +54,7 @@ class GameApp final : public AppServices {
   void SetWait(std::uint16_t milliseconds) override;
   const ByteString& Title() const override { return title; }
   int RunMode() const override { return runMode; }
+  int OutputDepth() const override { return outputDepth; }
 
   // The main loop's scene step: runs the current scene until it yields, follows a switch within
   // the same pass. 0 when the current entry is empty (quit), else 1.

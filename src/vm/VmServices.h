@@ -1,0 +1,176 @@
+// What the interpreter asks of the subsystems that show its commands: message window, game
+// overlay, stage, sound, movies, choices and the debug dialogs.
+#pragma once
+
+#include <cstdint>
+
+#include "res/ByteString.h"
+
+namespace kestra {
+
+// Each interface below is the whole contract between the interpreter and one subsystem. The
+// interpreter decodes every operand, resolves texts and flag values, writes its own fields of the
+// live record and the system data, and then calls exactly one of these per effect, so whoever
+// implements a subsystem only fills in its interface. Every method has an empty body: until a
+// subsystem exists, the story still runs through its commands.
+
+// The message window (text/) and the font manager behind it.
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  // A new message: the window logs it, converts speaker and text (ConvertText) and, when
+  // `convertedName` is given, stores the converted speaker name there. voice and speaker are null
+  // when the message has none (the choice log passes an empty speaker and no name output).
+  virtual void PushEntry(const ByteString* /*voice*/, const ByteString* /*speaker*/,
+                         const ByteString& /*text*/, ByteString* /*convertedName*/) {}
+  // Lays out the newest entry (target 0: the message window).
+  virtual void ComposeEntry(int /*target*/) {}
+  // Starts typing the composed entry on the default target.
+  virtual void RestartTyping() {}
+  // Window style 0..4 (the system data's windowStyle is already written).
+  virtual void SetStyle(int /*style*/) {}
+  // Rebuilds the window's panel from the stage surface.
+  virtual void BuildPanel() {}
+  // Font manager: FontSize, FontChange, FontSetName, FontReset.
+  virtual void SetFontHeight(int /*height*/) {}
+  virtual void SetBaseFaceName(const ByteString& /*face*/) {}
+  virtual void AddFace(const ByteString& /*face*/) {}
+  virtual void ResetFontHeight() {}
+};
+
+// The game screen's overlay (screens/GameHud): per-command state and the character animations.
+class HudService {
+ public:
+  virtual ~HudService() = default;
+  // Called before every command: the overlay clears its per-command state.
+  virtual void BeginCommand() {}
+  // A message replaces the speaking mouths.
+  virtual void StopMouths() {}
+  // The mouth animations of the characters in the converted speaker name's mouth group.
+  virtual void StartMouths(const ByteString& /*convertedSpeaker*/) {}
+  // SetMepachiTime: the three values of the eye-blink timing.
+  virtual void SetBlinkTiming(std::int32_t /*a*/, std::int32_t /*b*/, std::int32_t /*c*/) {}
+};
+
+// The sound and music channels (audio/), as GameApp's channel operations.
+class SoundService {
+ public:
+  virtual ~SoundService() = default;
+  virtual void PlayMusic(int /*track*/) {}  // looping
+  virtual void StopMusic() {}
+  virtual void FadeOutMusic(int /*seconds*/) {}
+  virtual void PlaySound(const ByteString& /*name*/) {}      // once (not called while skipping)
+  virtual void PlayLoopSound(const ByteString& /*name*/) {}  // live loopSound is already written
+  virtual void StopLoopSound() {}                            // live loopSound is already empty
+  // The sound-effect frequency setting; -1 for the device default.
+  virtual void SetSoundFrequency(std::int32_t /*hz*/) {}
+  virtual void PlayVoice(const ByteString& /*name*/) {}  // not called while skipping
+  virtual void StopVoice() {}
+};
+
+// The movie player (movie/).
+struct MovieRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const MovieRect&) const = default;
+};
+
+class MovieService {
+ public:
+  virtual ~MovieService() = default;
+  // PlayCutMovie (loop false) and PlayCutMovieLoop (true): set the player up for the main window
+  // if it is not yet, start the movie from the movie folder in `rect` (`first` is the command's
+  // first value, passed on untouched), then poll until it reports playing, at most 500 ms.
+  virtual void StartMovie(const ByteString& /*name*/, const MovieRect& /*rect*/, int /*first*/,
+                          bool /*loop*/) {}
+  virtual void SetRate(int /*slot*/, double /*rate*/) {}
+  virtual void TogglePause() {}
+  // Stops all ten slots (the live movieName is already empty).
+  virtual void ReleaseAll() {}
+};
+
+// The choice display (vm/, drawn over the game screen).
+class ChoiceService {
+ public:
+  virtual ~ChoiceService() = default;
+  // Opens the display for `count` lines in the area (60, 100)-(700, 500) of the back surface.
+  virtual void Open(int /*count*/) {}
+  virtual void AddChoice(int /*index*/, const ByteString& /*text*/) {}
+};
+
+// The stage of pictures, the text canvas and the screen effects. Names are already resolved
+// (string-flag references replaced); tagged values are already read.
+class StageService {
+ public:
+  virtual ~StageService() = default;
+  // Restart: every layer emptied, layer positions back to their start.
+  virtual void ResetStage() {}
+  // BuildPanel of the back surface, and the overlay takes its backgrounds from it again.
+  virtual void RefreshWindow() {}
+
+  virtual void SetBackground(const ByteString& /*name*/) {}                         // 70
+  virtual void ClearBackground() {}                                                 // 71
+  virtual void PlaceLayer(int /*layer*/, int /*x*/, const ByteString& /*name*/) {}  // 72
+  virtual void AutoPlaceLayer(int /*layer*/, const ByteString& /*name*/) {}         // 73, 130
+  virtual void MoveLayer(int /*layer*/, int /*x*/) {}                               // 74
+  virtual void MoveLayerXY(int /*layer*/, int /*x*/, int /*y*/) {}                  // 75
+  virtual void ClearLayer(int /*layer*/) {}                                         // 76
+  virtual void Effect(int /*transition*/) {}                                        // 77
+  // 78: the seven values in stored order.
+  virtual void FlashColour(const std::int32_t (&/*values*/)[7], bool /*skipping*/) {}
+  virtual void Flash(int /*duration*/, bool /*skipping*/) {}                       // 79
+  virtual void Shake(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}                // 80
+  virtual void EffectPattern(const ByteString& /*pattern*/, bool /*skipping*/) {}  // 81
+  virtual void StartEnvironment(int /*number*/) {}                                 // 83
+  virtual void StopEnvironment() {}                                                // 84
+  virtual void FadeOutEnvironment() {}                                             // 85
+  virtual void ColorFill(int /*r*/, int /*g*/, int /*b*/, int /*duration*/, int /*transition*/) {
+  }                                                                                      // 86
+  virtual void SetColourMode(std::int32_t /*mode*/, int /*r*/, int /*g*/, int /*b*/) {}  // 87
+  virtual void LoadEnvironmentPicture(const ByteString& /*name*/) {}                     // 88
+
+  virtual void TextInit(int /*width*/, int /*height*/) {}                          // 140
+  virtual void TextOutSet(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}  // 141
+  virtual void TextOut(int /*x*/, int /*y*/, int /*width*/, int /*height*/,
+                       const ByteString& /*text*/) {}         // 142
+  virtual void TextOutDefault(const ByteString& /*text*/) {}  // 143
+  // 144, and 146 with its position read from flags.
+  virtual void TextDraw(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+  virtual void TextDrawDefault() {}  // 145
+
+  virtual void CgLoad(int /*slot*/, const ByteString& /*name*/) {}             // 147
+  virtual void Recompose() {}                                                  // 148
+  virtual void CgDraw(int /*transition*/) {}                                   // 149
+  virtual void CgShow(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}  // 150
+  // 151 (dodge false) and 152 (dodge true): slot, destination, source rectangle.
+  virtual void CgDrawKey(int /*slot*/, int /*dx*/, int /*dy*/, int /*sx*/, int /*sy*/,
+                         int /*width*/, int /*height*/, bool /*dodge*/) {}
+  // 153: the nine values in stored order (slot, x, y, sx, sy, width, height, maskX, maskY).
+  virtual void CgDrawBlendPattern(const std::int32_t (&/*values*/)[9]) {}
+};
+
+// The flag window and the scenario monitor (debug/), only called in the debug run modes.
+class DebugService {
+ public:
+  virtual ~DebugService() = default;
+  // A numeric flag was written (tag 61 local, 62 global) or read by TextDrawFlag.
+  virtual void FlagChanged(int /*tag*/, int /*number*/) {}
+  virtual void FlagRead(int /*tag*/, int /*number*/) {}
+  // The monitor's 26 line fields, the command's own line in field 12.
+  virtual void ShowMonitorLines(const ByteString (&/*lines*/)[26]) {}
+};
+
+// The set the interpreter calls; a null member means "nothing to do" for that subsystem.
+struct VmServices {
+  MessageService* message = nullptr;
+  HudService* hud = nullptr;
+  SoundService* sound = nullptr;
+  MovieService* movie = nullptr;
+  ChoiceService* choice = nullptr;
+  StageService* stage = nullptr;
+  DebugService* debug = nullptr;
+};
+
+}  // namespace kestra
