@@ -68,8 +68,12 @@ int RemapEffect(int effect, int transitionMode) {
         return effect;
     }
   }
-  if (transitionMode == 2) return (effect == 70 || effect == 71) ? -1 : 0;
+  if (transitionMode == 2) return 0;
   return effect;
+}
+
+bool EffectSuppressed(int effect, int transitionMode) {
+  return transitionMode == 2 && (effect == 70 || effect == 71);
 }
 
 TransitionEngine::~TransitionEngine() { Release(); }
@@ -111,8 +115,8 @@ int TransitionEngine::Run(int x, int y, const TransitionParams& params, const RE
   BlitSurface* back = output ? output->BackSurface() : nullptr;
   if (!back || !picture) return 1;
   const int mode = hooks.transitionMode ? hooks.transitionMode() : 0;
+  if (EffectSuppressed(effect, mode)) return 1;
   const int e = RemapEffect(effect, mode);
-  if (e == -1) return 1;
   const Frame f{picture, back, rect, x, y, dstRect ? *dstRect : rect};
   switch (e) {
     case 10:

@@ -158,8 +158,9 @@ class TransitionEngine {
 // The one engine of the program.
 TransitionEngine& TheTransitionEngine();
 
-// The effect number the dispatcher runs for `effect` under the player's transitionMode; -1 when
-// the effect does nothing at all (70 and 71 with mode 2).
+// The effect number the dispatcher runs for `effect` under the player's transitionMode.
 int RemapEffect(int effect, int transitionMode);
+// Effects the setting turns off altogether, drawing nothing (70 and 71 with mode 2).
+bool EffectSuppressed(int effect, int transitionMode);
 
 }  // namespace kestra
