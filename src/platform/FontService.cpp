@@ -654,3 +654,21 @@ std::string MatchedFontFile(const LOGFONTA& description, std::string* familyUtf8
 }
 
 }  // namespace kestra
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRA_FONT_SERVICE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRA_FONT_SERVICE_ASAN 1
+#endif
+#endif
+#ifdef KESTRA_FONT_SERVICE_ASAN
+// fontconfig keeps parts of a configuration behind offset-encoded pointers that LeakSanitizer
+// cannot follow, and the font service's configuration lives as long as the process, so what it
+// holds is reported as lost when the program ends (valgrind, which follows them, finds nothing).
+// fontconfig has no frame pointers, so the report's stack ends inside it and only the library's
+// name can tell these apart. Weak, so a program with its own suppressions keeps them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
