@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/GameMain.h"
+#include "audio/GameSound.h"
 #include "platform/Backends.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -60,12 +61,18 @@ int main(int argc, char** argv) {
   std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
   if (ec) gameDir = options.gameDir;
   int code = GameMain(ByteString(options.runMode), ByteString(gameDir));
+  // The backend owns the mixer: every sound goes before it does, on every way out of GameMain.
+  ShutdownGameSound();
   if (headless) {
     if (!headless->WriteFinalFrame(error)) {
       std::fprintf(stderr, "kestra: %s\n", error.c_str());
       code = code ? code : 1;
     }
     if (headless->ShotFailures() > 0 && code == 0) code = 1;
+    if (!headless->FinishAudio(error)) {
+      std::fprintf(stderr, "kestra: %s\n", error.c_str());
+      code = code ? code : 1;
+    }
   }
   SetActivePlatform(nullptr);
   platform.reset();

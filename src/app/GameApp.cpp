@@ -1,11 +1,14 @@
 // GameApp: initialisation, the screen buffers, window placement, script waits and the scene table.
 #include "app/GameApp.h"
 
+#include "audio/GameSound.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/DisplayMode.h"
 #include "app/ShellSeams.h"
+#include "audio/GameSound.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenOutput.h"
 #include "platform/Encoding.h"
@@ -136,6 +139,7 @@ void GameApp::SetWait(std::uint16_t milliseconds) {
 
 void GameApp::Release() {
   commandLine.Clear();
+  ShutdownGameSound();
   for (auto& entry : sceneTable) entry.reset();
   if (screenOutput) {
     if (workA) screenOutput->Remove(workA);

@@ -5,10 +5,13 @@
 
 #include "app/GameApp.h"
 #include "app/GameMain.h"
+#include "audio/GameSound.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/ScreenOutput.h"
 #include "gfx/TransitionEngine.h"
+#include "platform/Platform.h"
 #include "save/SaveLocation.h"
+#include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
 
@@ -37,8 +40,42 @@ void ShellSeams::LocateGraphics(GameApp& app) {
       [&app](const ByteString& name) { return app.dataLocation.PictureExists(name) != 0; });
 }
 
-// Sound: the voice archive and the sound device.
-void ShellSeams::LocateVoicesAndStartSound(GameApp& /*app*/) {}
+// Sound: the voice archive and the sound device. The channels follow the system data's volume
+// levels and keep the story's music number in the live save record.
+namespace {
+
+class GameChannelEnvironment final : public ChannelEnvironment {
+ public:
+  int MusicVolume() const override { return GlobalSystemData().MusicVolume(); }
+  int VoiceVolume() const override { return GlobalSystemData().VoiceVolume(); }
+  int SoundVolume() const override { return GlobalSystemData().SoundVolume(); }
+  int MusicOption() const override {
+    return static_cast<int>(GlobalSystemData().Fields().GetU(system_data::kMusicOption));
+  }
+  int CurrentMusic() const override { return GlobalSaveStore().Live().MusicNumber(); }
+  void SetCurrentMusic(int number) override {
+    GlobalSaveStore().Live().Fields().SetU(save_record::kMusicNumber, 0,
+                                           static_cast<std::uint32_t>(number));
+  }
+  ByteString VoiceDir() const override { return TheGameApp().dataLocation.voiceDir; }
+  int LooseVoices() const override { return TheGameApp().dataLocation.looseVoices; }
+  ByteString MusicPath(const ByteString& name, int* found) const override {
+    return TheGameApp().dataLocation.MusicPath(name, found);
+  }
+  void Wait(std::uint32_t ms) override {
+    if (Platform* p = ActivePlatform()) p->Sleep(ms);
+  }
+};
+
+GameChannelEnvironment gChannelEnvironment;
+
+}  // namespace
+
+void ShellSeams::LocateVoicesAndStartSound(GameApp& app) {
+  ByteString archive = app.dataLocation.LocateVoices();
+  SetChannelEnvironment(&gChannelEnvironment);
+  StartGameSound(archive);
+}
 
 // Persistence: the save store and the system data.
 void ShellSeams::LoadSaveAndSystemData() {
@@ -125,18 +162,22 @@ void ShellSeams::OpenFlagWindow() {}
 void ShellSeams::OpenScenarioMonitor() {}
 
 // Music and sound while running.
-void ShellSeams::StopMusic() {}
+void ShellSeams::StopMusic() { TheSoundChannels().StopMusic(); }
 
-void ShellSeams::ServiceMusicStream() {}
+void ShellSeams::ServiceMusicStream() { TheSoundChannels().ServiceMusic(); }
 
-void ShellSeams::ApplyMusicVolume(int /*attenuation*/) {}
+void ShellSeams::ApplyMusicVolume(int attenuation) {
+  TheSoundChannels().ApplyMusicVolume(attenuation);
+}
 
-void ShellSeams::ApplySoundVolume(int /*attenuation*/) {}
+void ShellSeams::ApplySoundVolume(int attenuation) {
+  TheSoundChannels().ApplySoundVolume(attenuation);
+}
 
 // Game overlay: the volume gauge.
 void ShellSeams::ShowVolumeGauge(std::uint32_t /*milliseconds*/) {}
 
-void ShellSeams::MusicFollowUp() {}
+void ShellSeams::MusicFollowUp() { TheSoundChannels().MusicTick(); }
 
 // Teardown.
 void ShellSeams::SaveSystemData() { GlobalSystemData().Save(); }

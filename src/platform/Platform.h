@@ -10,6 +10,8 @@
 
 namespace kestra {
 
+class Mixer;
+
 // Pixel layouts a frame can be presented in. XRGB32 is 0x00RRGGBB in a 32-bit word; RGB555 is
 // 0RRRRRGGGGGBBBBB in a 16-bit word. Rows are `pitch` bytes apart.
 enum class PixelFormat { XRGB32, RGB555 };
@@ -97,6 +99,10 @@ class Platform {
   // backend never blocks: it logs and records the box and answers as its script says (IDOK or
   // IDYES by default).
   virtual int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) = 0;
+
+  // The mixer that sound buffers are played through; nullptr when there is no sound output (the
+  // game then runs silent).
+  virtual Mixer* SoundOutput() { return nullptr; }
 };
 
 }  // namespace kestra

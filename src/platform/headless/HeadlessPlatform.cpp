@@ -10,7 +10,25 @@
 namespace kestra {
 
 HeadlessPlatform::HeadlessPlatform(const PlatformOptions& options)
-    : options(options), endAt(options.maxMs > 0 ? options.maxMs : kTailMs) {}
+    : options(options), endAt(options.maxMs > 0 ? options.maxMs : kTailMs) {
+  if (!options.audioOut.empty()) {
+    audioFile.Open(options.audioOut, Mixer::kOutputRate, Mixer::kOutputChannels, audioError);
+  }
+  mixer.SetSink([this](const std::int16_t* frames, std::size_t count) {
+    if (audioFile.IsOpen()) audioFile.Append(frames, count);
+    if (captureAudio) mixedAudio.insert(mixedAudio.end(), frames, frames + count * 2);
+  });
+  mixer.SetClock([this] { return now; });
+}
+
+bool HeadlessPlatform::FinishAudio(std::string& error) {
+  mixer.CatchUp();
+  if (!audioError.empty()) {
+    error = audioError;
+    return false;
+  }
+  return audioFile.Finish(error);
+}
 
 bool HeadlessPlatform::LoadScriptFile(std::string& error) {
   if (options.inputScript.empty()) return true;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/FrameStore.h"
+#include "platform/Mixer.h"
+#include "platform/MixerWavFile.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedInput.h"
 
@@ -65,6 +67,8 @@ class HeadlessPlatform final : public Platform {
 
   void Present(const PixelView& frame, const RECT& rect) override;
   int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) override;
+  // The mixer runs on the virtual clock: sound is rendered up to `now` whenever it is touched.
+  Mixer* SoundOutput() override { return &mixer; }
 
   // What tests read and set.
   const FrameStore& Frame() const { return frame; }
@@ -81,6 +85,11 @@ class HeadlessPlatform final : public Platform {
   // Writes the final frame to --shot-dir/final.png when --shot-dir was given and a frame was
   // ever presented.
   bool WriteFinalFrame(std::string& error) const;
+  // Keeps every mixed frame in memory from now on (tests read it with MixedAudio).
+  void CaptureAudio(bool on) { captureAudio = on; }
+  const std::vector<std::int16_t>& MixedAudio() const { return mixedAudio; }
+  // Renders the sound up to the present time and completes the --audio-out file.
+  bool FinishAudio(std::string& error);
 
  private:
   // Moves everything due at `now` into the queue.
@@ -110,6 +119,11 @@ class HeadlessPlatform final : public Platform {
   std::vector<RecordedMessageBox> boxes;
   std::deque<int> answers;
   int shotFailures = 0;
+  Mixer mixer;
+  MixerWavFile audioFile;
+  std::string audioError;
+  bool captureAudio = false;
+  std::vector<std::int16_t> mixedAudio;
 };
 
 }  // namespace kestra

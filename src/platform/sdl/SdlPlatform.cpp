@@ -13,6 +13,7 @@
 #include "platform/Backends.h"
 #include "platform/Encoding.h"
 #include "platform/FrameStore.h"
+#include "platform/MixerSdlOutput.h"
 #include "platform/ScriptedInput.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -70,6 +71,7 @@ class SdlPlatform final : public Platform {
 
   void Present(const PixelView& frame, const RECT& rect) override;
   int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) override;
+  Mixer* SoundOutput() override { return sound.Output(); }
 
  private:
   static Uint32 WakeTimer(Uint32 interval, void* self);
@@ -105,6 +107,7 @@ class SdlPlatform final : public Platform {
   std::deque<int> answers;
   FrameStore frame;
   bool videoStarted = false;
+  MixerSdlOutput sound;
 };
 
 bool SdlPlatform::Start(std::string& error) {
@@ -145,6 +148,8 @@ bool SdlPlatform::Start(std::string& error) {
     return false;
   }
   videoStarted = true;
+  std::string soundError;
+  if (!sound.Open(soundError)) std::fprintf(stderr, "kestra: %s\n", soundError.c_str());
   return true;
 }
 
@@ -152,6 +157,7 @@ SdlPlatform::~SdlPlatform() {
   StopTimer(wakeTimer);
   StopTimer(streamTimer);
   DestroyMainWindow();
+  sound.Close();
   if (videoStarted) SDL_Quit();
 }
 
