@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kestra {
 
@@ -15,6 +16,7 @@ struct VorbisReader::State {
   std::uint64_t start = 0;
   std::uint64_t position = 0;  // relative to start
   int holes = 0;
+  bool seekable = false;
 };
 
 namespace {
@@ -69,13 +71,15 @@ SoundFileResult VorbisReader::Open(SoundData* data, std::uint64_t start) {
   state->start = start;
   state->position = 0;
   state->holes = 0;
-  ov_callbacks callbacks{ReadCallback, SeekCallback, nullptr, TellCallback};
-  int r = ov_open_callbacks(state.get(), &state->file, nullptr, 0, callbacks);
-  if (r != 0) {
-    // ov_open_callbacks cleans up after itself on failure.
-    return SoundFileResult::kBadVorbisHeader;
+  // Seeking needs the stream's last page; in a file cut short vorbisfile finds none (or a
+  // length of 0) and would decode nothing, so such a file is read from the front instead.
+  bool seekable = OpenStream(true);
+  if (seekable && ov_pcm_total(&state->file, -1) <= 0) {
+    ov_clear(&state->file);
+    state->open = false;
+    seekable = false;
   }
-  state->open = true;
+  if (!seekable && !OpenStream(false)) return SoundFileResult::kBadVorbisHeader;
   vorbis_info* info = ov_info(&state->file, -1);
   if (!info) {
     Close();
@@ -90,6 +94,17 @@ SoundFileResult VorbisReader::Open(SoundData* data, std::uint64_t start) {
   ogg_int64_t raw = ov_raw_tell(&state->file);
   headerEnd = start + (raw > 0 ? static_cast<std::uint64_t>(raw) : 0);
   return SoundFileResult::kOk;
+}
+
+bool VorbisReader::OpenStream(bool seekable) {
+  state->position = 0;
+  ov_callbacks callbacks{ReadCallback, seekable ? SeekCallback : nullptr, nullptr,
+                         seekable ? TellCallback : nullptr};
+  // ov_open_callbacks cleans up after itself on failure.
+  if (ov_open_callbacks(state.get(), &state->file, nullptr, 0, callbacks) != 0) return false;
+  state->open = true;
+  state->seekable = seekable;
+  return true;
 }
 
 std::int64_t VorbisReader::TotalFrames() {
@@ -130,7 +145,20 @@ std::size_t VorbisReader::Read(std::int16_t* out, std::size_t frames) {
 bool VorbisReader::SeekFrame(std::uint64_t frame) {
   if (!state->open) return false;
   state->holes = 0;
-  return ov_pcm_seek(&state->file, static_cast<ogg_int64_t>(frame)) == 0;
+  if (state->seekable) return ov_pcm_seek(&state->file, static_cast<ogg_int64_t>(frame)) == 0;
+  // Without seeking: start again from the front and decode up to the frame.
+  ov_clear(&state->file);
+  state->open = false;
+  if (!OpenStream(false)) return false;
+  std::vector<std::int16_t> skip(4096 * static_cast<std::size_t>(channels));
+  std::uint64_t left = frame;
+  while (left > 0) {
+    std::size_t got =
+        Read(skip.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, 4096)));
+    if (got == 0) return false;
+    left -= got;
+  }
+  return true;
 }
 
 }  // namespace kestra

@@ -41,6 +41,8 @@ class VorbisReader {
   struct State;
 
  private:
+  bool OpenStream(bool seekable);
+
   std::unique_ptr<State> state;
   int channels = 0;
   int rate = 0;
