@@ -305,5 +305,54 @@ TEST(PictureCodecTest, ReadBmpSize) {
   EXPECT_EQ(raw[3], 0xFFFF);  // past the picture's three columns
 }
 
+// The 16-bit forms: writing an RGB555 surface as a 24-bit BMP, and the RGB565 row converters.
+TEST(PictureCodecTest, SixteenBitConversions) {
+  ScreenOutput16 out;
+  BlitSurface* s = test::MakeSurface(out, 2, 1);
+  s->Row<std::uint16_t>(0)[0] = (31 << 10) | (31 << 5) | 31;
+  s->Row<std::uint16_t>(0)[1] = (1 << 10) | (1 << 5) | 1;
+  BmpCodec codec;
+  MemoryFile bmp;
+  ASSERT_EQ(codec.Encode(&bmp, s), FileResult::kOk);
+  // Red and blue widen as (c << 3) | (c >> 2); green is written as g << 3.
+  const std::uint8_t* px = bmp.Data() + 54;
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 248);
+  EXPECT_EQ(px[2], 255);
+  EXPECT_EQ(px[3], 8);
+  EXPECT_EQ(px[4], 8);
+  EXPECT_EQ(px[5], 8);
+
+  // A CWDP of an RGB555 surface holds the widened colours.
+  ImageLoader loader;
+  MemoryFile png;
+  ASSERT_EQ(loader.Encode(&png, s), FileResult::kOk);
+  std::vector<std::uint8_t> stream(png.Data(), png.Data() + png.Cursor()), cwdp;
+  ASSERT_EQ(ImageLoader::PngToCwdp(stream, cwdp), FileResult::kOk);
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_EQ(ImageLoader::DecodeCwdpPixels(cwdp.data(), static_cast<std::uint32_t>(cwdp.size()), w,
+                                          h, pixels),
+            FileResult::kOk);
+  EXPECT_EQ(pixels[0], 0x00FFFFFFu);
+  EXPECT_EQ(pixels[1], 0x00080808u);
+
+  // 16-bit BMP rows into RGB565: green 31 becomes 63, 1 becomes 2.
+  std::vector<std::uint16_t> raw(2);
+  // 8-bit rows have no converter.
+  ASSERT_EQ(codec.DecodeToBuffer(raw.data(), 1, 2, 1, &bmp), FileResult::kUnsupportedBmp);
+  const std::vector<std::uint8_t> bmp16 = MakeBmp(2, 1, 16, {0x7FFF, 0x0421});
+  auto f = FileOf(bmp16);
+  ASSERT_EQ(codec.DecodeToBuffer(raw.data(), 3, 2, 1, f.get()), FileResult::kOk);
+  EXPECT_EQ(raw[0], 0xFFFF);
+  EXPECT_EQ(raw[1], (1 << 11) | (2 << 5) | 1);
+  // 24-bit rows into RGB565 dither green on its 2 x 2 cell: 255 stays 63.
+  const std::vector<std::uint8_t> bmp24 = MakeBmp(2, 1, 24, {0xFFFFFF, 0});
+  auto g = FileOf(bmp24);
+  ASSERT_EQ(codec.DecodeToBuffer(raw.data(), 3, 2, 1, g.get()), FileResult::kOk);
+  EXPECT_EQ(raw[0], 0xFFFF);
+  EXPECT_EQ(raw[1], 0);
+}
+
 }  // namespace
 }  // namespace kestra
