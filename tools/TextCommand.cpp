@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF\"\n"
     "  --size N    character height in pixels, default 22\n"
     "  --width W   picture width in pixels, default 800\n"
-    "Prints the font file the face resolved to.\n";
+    "Prints the font file the face resolved to and where the face aliases came from.\n";
 
 constexpr COLORREF kBackground = RGB(36, 40, 56);
 constexpr int kMargin = 8;
@@ -222,7 +222,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "kestra-tool text: no font could be found\n");
     return 1;
   }
-  std::printf("%s (%s)\n", file.c_str(), family.c_str());
+  std::printf("%s (%s), aliases: %s\n", file.c_str(), family.c_str(), FontConfigPath().c_str());
 
   ScreenOutput32 out;
   BlitSurface* picture = out.CreateBlitSurface(1);

@@ -60,8 +60,8 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The shipped alias file: beside the binaries (build tree and installed game), in the installed
-// share folder, or in the source tree the engine was built from.
+// The shipped alias file: beside the binaries (build tree and installed game) or in the installed
+// share folder. Without one the copy compiled into the engine is used.
 std::string LocateConfFile() {
   if (const char* env = std::getenv("KESTRA_FONT_CONF"); env && FileExists(env)) return env;
   std::string dir = ExecutableDir();
@@ -71,12 +71,12 @@ std::string LocateConfFile() {
       if (FileExists(candidate)) return candidate;
     }
   }
-#ifdef KESTRA_SOURCE_DIR
-  std::string source = std::string(KESTRA_SOURCE_DIR) + "/src/platform/fonts/" + kConfFileName;
-  if (FileExists(source)) return source;
-#endif
   return {};
 }
+
+constexpr char kBuiltInAliases[] =
+#include "platform/FontAliases.inc"
+    ;
 
 struct OutlineDeleter {
   void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
@@ -365,6 +365,10 @@ class FontLibrary {
           !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(confPath.c_str()),
                                 FcFalse))
         confPath.clear();
+      if (confPath.empty() &&
+          FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kBuiltInAliases),
+                                         FcFalse))
+        confPath = "(built in)";
       // No name means the system's file (FONTCONFIG_FILE or fonts.conf), looked up through
       // this configuration: asking FcConfigFilename would build fontconfig's global one too.
       FcConfigParseAndLoad(config, nullptr, FcTrue);

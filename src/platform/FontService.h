@@ -50,8 +50,8 @@ unsigned SetTextAlign(FontContext* dc, unsigned align);
 // Each character advances the pen by A + B + C of the selected font.
 bool TextOut(FontContext* dc, int x, int y, const char* text, int length);
 
-// Where the shipped fontconfig aliases were loaded from (empty when none was found); the tool
-// and the tests report it.
+// Where the shipped fontconfig aliases were loaded from: a file, "(built in)" for the copy
+// compiled into the engine, or empty when even that failed. The tool and the tests report it.
 std::string FontConfigPath();
 
 // The font file a description resolves to, with its family in UTF-8, for checks by eye and by

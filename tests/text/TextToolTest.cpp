@@ -64,5 +64,21 @@ TEST(TextTool, WindowsFacesResolveUnderEveryLocale) {
   }
 }
 
+// A kestra-tool copied where no alias file lies beside it still maps the Windows names.
+TEST(TextTool, BuiltInAliasesWithoutTheFile) {
+  std::string dir = test::ScratchDir("text-builtin");
+  ASSERT_EQ(test::RunCommand("cp " + Tool() + " " + dir + "/kestra-tool"), 0);
+  std::string output;
+  ASSERT_EQ(test::RunCommand("env -u KESTRA_FONT_CONF " + dir + "/kestra-tool text x " + dir +
+                                 "/x.png --face '\xEF\xBC\xAD\xEF\xBC\xB3 "
+                                 "\xEF\xBC\xB0\xE6\x98\x8E\xE6\x9C\x9D'",
+                             &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("(IPAPMincho), aliases: (built in)"), std::string::npos) << output;
+  ASSERT_EQ(test::RunCommand(Tool() + " text x " + dir + "/y.png", &output), 0);
+  EXPECT_NE(output.find("fonts/kestra-fonts.conf"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace kestra
