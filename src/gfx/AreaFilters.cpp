@@ -182,9 +182,11 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
   const int w = area.right - area.left;
   const int h = area.bottom - area.top;
   const std::size_t rowLanes = static_cast<std::size_t>(w) * 4;
-  // Horizontal window sums of every row; rows padded to whole vectors.
+  // Horizontal window sums, rows padded to whole vectors. Only the rows one output row's window
+  // spans are kept, in a ring, so the sums stay in the cache while they are added up.
   const std::size_t pitch = (rowLanes + 7) & ~std::size_t{7};
-  std::unique_ptr<std::uint16_t[]> sums(new std::uint16_t[pitch * h]);
+  const int ringRows = std::min(2 * k * step + 1, h);
+  std::unique_ptr<std::uint16_t[]> sums(new std::uint16_t[pitch * ringRows]);
   std::vector<std::uint16_t> in(pitch + 8);
   std::vector<float> reciprocalX(w);
   for (int i = 0; i < w; ++i) {
@@ -196,7 +198,7 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
   const int innerLo = std::min(k * step, w);
   const int innerHi = std::max(innerLo, innerLo + ((w - k * step - innerLo) / 2) * 2);
   const int span = k * step * 4;  // lanes from the centre to the window's edge
-  for (int y = 0; y < h; ++y) {
+  auto sumRow = [&](int y) {
     const std::uint32_t* s =
         src + static_cast<std::ptrdiff_t>(area.top + y) * srcStride + area.left;
     int i = 0;
@@ -209,7 +211,7 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
     for (; i < w; ++i) {
       for (int c = 0; c < 4; ++c) in[4 * i + c] = (s[i] >> (8 * c)) & 0xFF;
     }
-    std::uint16_t* out = sums.get() + pitch * y;
+    std::uint16_t* out = sums.get() + pitch * (y % ringRows);
     for (int x = innerLo; x < innerHi; x += 2) {
       const std::uint16_t* centre = in.data() + 4 * x;
       __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre - span));
@@ -228,14 +230,17 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
         out[4 * x + c] = static_cast<std::uint16_t>(t);
       }
     }
-  }
+  };
+  int summed = 0;
   const __m128 half = _mm_set1_ps(0.5f);
   for (int y = 0; y < h; ++y) {
     const Window win = WindowOf(y, h, k, step);
+    while (summed <= win.hi) sumRow(summed++);
     const float reciprocalY = 1.0f / static_cast<float>((win.hi - win.lo) / step + 1);
-    const std::uint16_t* first = sums.get() + pitch * win.lo;
-    const std::size_t rowStep = pitch * step;
     const int rows = (win.hi - win.lo) / step + 1;
+    // Rows of the window in the ring: win.lo, win.lo + step, ... wrapping at ringRows.
+    const std::uint16_t* ring[2 * 7 + 1];
+    for (int r = 0; r < rows; ++r) ring[r] = sums.get() + pitch * ((win.lo + r * step) % ringRows);
     std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(area.top + y) * dstStride + area.left;
     auto convert = [&](__m128i lanes, int px) {
       const __m128 r = _mm_set1_ps(reciprocalX[px] * reciprocalY);
@@ -244,11 +249,10 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
     };
     int x = 0;
     for (; x + 2 <= w; x += 2) {
-      const std::uint16_t* col = first + 4 * x;
-      __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col));
+      __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring[0] + 4 * x));
       for (int r = 1; r < rows; ++r) {
-        acc = _mm_add_epi16(acc,
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + rowStep * r)));
+        acc =
+            _mm_add_epi16(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring[r] + 4 * x)));
       }
       const __m128i lo = convert(_mm_unpacklo_epi16(acc, zero), x);
       const __m128i hi = convert(_mm_unpackhi_epi16(acc, zero), x + 1);
@@ -259,7 +263,7 @@ void BlurSmall32(std::uint32_t* dst, int dstStride, const std::uint32_t* src, in
       std::uint32_t p = 0;
       for (int c = 0; c < 4; ++c) {
         std::uint32_t t = 0;
-        for (int r = 0; r < rows; ++r) t += first[rowStep * r + 4 * x + c];
+        for (int r = 0; r < rows; ++r) t += ring[r][4 * x + c];
         const float q = (static_cast<float>(t) + 0.5f) * (reciprocalX[x] * reciprocalY);
         p |= static_cast<std::uint32_t>(q) << (8 * c);
       }
