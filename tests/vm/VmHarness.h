@@ -291,8 +291,10 @@ struct VmRig {
 inline std::vector<std::uint8_t> HandMade(const std::vector<std::uint8_t>& commands,
                                           const std::vector<std::string>& texts = {},
                                           bool endCommand = true) {
-  std::vector<std::uint8_t> p(12, 0);
-  p.insert(p.end(), commands.begin(), commands.end());
+  std::vector<std::uint8_t> p;
+  p.reserve(12 + commands.size() + 64);
+  for (int i = 0; i < 12; ++i) p.push_back(0);
+  for (std::uint8_t b : commands) p.push_back(b);
   if (endCommand) p.push_back(1);
   auto put32 = [&p](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -301,7 +303,7 @@ inline std::vector<std::uint8_t> HandMade(const std::vector<std::uint8_t>& comma
   p.push_back(0);  // no labels
   put32(4, static_cast<std::uint32_t>(p.size()));
   for (const std::string& t : texts) {
-    p.insert(p.end(), t.begin(), t.end());
+    for (char ch : t) p.push_back(static_cast<std::uint8_t>(ch));
     p.push_back(0);
   }
   p.push_back(0);
