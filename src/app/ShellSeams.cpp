@@ -14,6 +14,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "vm/ScriptVM.h"
 
 namespace kestra {
 namespace {
@@ -112,6 +113,8 @@ LoadOutcome ShellSeams::LoadDefineFile(int runMode) {
 LoadOutcome ShellSeams::LoadScenario(int runMode) {
   std::string reason;
   int result = StartupLoadScenario(ScriptDataDir(), runMode, TheGameApp().title, reason);
+  // Flag numbers a damaged file puts out of range are reported where the compiler reports.
+  if (result) TheScriptVM().SetLogPath(ScriptDataDir() + "/compile.log");
   return Outcome(result, reason);
 }
 

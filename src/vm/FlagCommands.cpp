@@ -92,7 +92,8 @@ int FlagCg(ScriptVM& vm, const VmCommand& c) {
 }
 
 int TimeGet(ScriptVM& vm, const VmCommand& c) {
-  Store(vm, c.Op(0), static_cast<std::int32_t>(vm.Now()));
+  const DecodedOperand& dest = c.Op(0);
+  vm.Flags().Set(dest.tag, static_cast<int>(dest.value), static_cast<std::int32_t>(vm.Now()));
   return c.opcode;
 }
 

@@ -82,7 +82,8 @@ class ScriptVM {
   // Runs commands until one yields: the wait command (100), every opcode of 180 or more, and a
   // fault. Returns 1.
   int Step(int mode);
-  // Executes the command at the PC (mode 1: skip mode) and returns its opcode or one of the values above.
+  // Executes the command at the PC (mode 1: skip mode) and returns its opcode or one of the values
+  // above.
   int ExecuteOne(int mode);
   // Sets the PC; returns 1.
   int SetPosition(std::uint32_t position);
@@ -182,5 +183,9 @@ class ScriptVM {
 
 // The handlers by opcode, assembled from the command families.
 const HandlerEntry& HandlerFor(std::uint8_t opcode);
+
+// The one interpreter of the running program: the scenario and aliases of TheScriptData, the live
+// record of GlobalSaveStore and GlobalSystemData. The subsystems install their services on it.
+ScriptVM& TheScriptVM();
 
 }  // namespace kestra

@@ -22,8 +22,7 @@ TEST(VmDamaged, StreamsThatCannotRunStopWithAReason) {
       {"choice count beyond the stream", {200, 9, 0, 0, 0, 0}, {"a"}, true, "cut short"},
       {"jump before the first command", {11, 4, 0, 0, 0}, {}, true, "outside the commands"},
       {"jump into the tables", {11, 0, 1, 0, 0}, {}, true, "outside the commands"},
-      {"message text not in the table", {233, 5, 0, 0, 0, 0, 0, 0, 0}, {"a"}, true,
-       "text table"},
+      {"message text not in the table", {233, 5, 0, 0, 0, 0, 0, 0, 0}, {"a"}, true, "text table"},
       {"negative text index", {93, 0xFF, 0xFF, 0xFF, 0xFF}, {}, true, "text table"},
       {"choice text not in the table", {200, 1, 3, 0, 0, 0}, {}, true, "text table"},
       {"runs past the end command", {30, 61, 3, 0, 5, 0, 0, 0}, {}, true, "outside its commands"},
@@ -79,21 +78,24 @@ TEST(VmDamaged, SkipModeWithoutTheChosenCaseStopsAtTheEnd) {
 TEST(VmDamaged, FlagNumbersOutOfRangeAreLoggedAndSkipped) {
   // Flag 800 in hand-made commands: set, compare-and-jump, tagged value, string flag.
   VmRig r;
-  r.LoadPlain(HandMade({30, 61, 0x20, 0x03, 9, 0, 0, 0,             // FlagSet f800 9
-                        36, 61, 0x20, 0x03, 0, 0, 0, 0, 12, 0, 0, 0,  // FlagCheck f800 == 0 @12
-                        53, 61, 1, 0, 62, 0x21, 0x03,                  // F2FSet f1 g801
-                        31, 0x20, 0x03, 0, 0, 0, 0,                    // StringSet s800 "x"
-                        30, 61, 2, 0, 4, 0, 0, 0,                      // FlagSet f2 4
-                        184},
-                       {"x"}));
+  r.LoadPlain(
+      HandMade({30, 61,   0x20, 0x03, 9,  0,    0,    0,               // FlagSet f800 9
+                36, 61,   0x20, 0x03, 0,  0,    0,    0, 12, 0, 0, 0,  // FlagCheck f800 == 0 @12
+                53, 61,   1,    0,    62, 0x21, 0x03,                  // F2FSet f1 g801
+                31, 0x20, 0x03, 0,    0,  0,    0,                     // StringSet s800 "x"
+                30, 61,   2,    0,    4,  0,    0,    0,               // FlagSet f2 4
+                184},
+               {"x"}));
   r.Step();
   EXPECT_FALSE(r.vm->Faulted());
   EXPECT_EQ(r.Local(2), 4);
   EXPECT_EQ(r.Local(1), 0);
   EXPECT_EQ(r.vm->LastOpcode(), 184);  // the comparison did not jump back to the start
   ASSERT_EQ(r.logs.size(), 4u);
-  EXPECT_EQ(r.logs[0], "フラグ番号「800」が指定されています。 --- フラグ番号は「0-399」が有効です。 ---");
-  EXPECT_EQ(r.logs[2], "フラグ番号「801」が指定されています。 --- フラグ番号は「0-399」が有効です。 ---");
+  EXPECT_EQ(r.logs[0],
+            "フラグ番号「800」が指定されています。 --- フラグ番号は「0-399」が有効です。 ---");
+  EXPECT_EQ(r.logs[2],
+            "フラグ番号「801」が指定されています。 --- フラグ番号は「0-399」が有効です。 ---");
 }
 
 TEST(VmDamaged, ALiteralDestinationWritesNoFlag) {

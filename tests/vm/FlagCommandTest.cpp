@@ -50,15 +50,16 @@ TEST(VmFlags, ArithmeticOnLocalFlags) {
 
 TEST(VmFlags, RandomRangesExcludeTheirHighEnd) {
   VmRig r;
-  r.Load("FlagRand f1 5 5\r\nFlagRand f2 1 4\r\nFlagRand f3 9 2\r\nFlagSet f9 4\r\n"
-         "F2FRand f4 1 f9\r\nKeyWait\r\n");
+  r.Load(
+      "FlagRand f1 5 5\r\nFlagRand f2 1 4\r\nFlagRand f3 9 2\r\nFlagSet f9 4\r\n"
+      "F2FRand f4 1 f9\r\nKeyWait\r\n");
   int next = 0;
   r.vm->random = [&next] { return next++ + 32760; };  // 32760, 32761, ...
   r.Step();
-  EXPECT_EQ(r.Local(1), 5);                     // range 0 counts as 1
-  EXPECT_EQ(r.Local(2), 1 + (32761 % 3));       // 1..3
-  EXPECT_EQ(r.Local(3), 9);                     // a negative range counts as 1
-  EXPECT_EQ(r.Local(4), 1 + (32763 % 3));       // the high end from a flag
+  EXPECT_EQ(r.Local(1), 5);                // range 0 counts as 1
+  EXPECT_EQ(r.Local(2), 1 + (32761 % 3));  // 1..3
+  EXPECT_EQ(r.Local(3), 9);                // a negative range counts as 1
+  EXPECT_EQ(r.Local(4), 1 + (32763 % 3));  // the high end from a flag
 
   VmRig spread;
   spread.Load("FlagRand f2 1 4\r\nKeyWait\r\n");
@@ -97,16 +98,17 @@ struct CompareCase {
 
 TEST(VmFlags, ComparisonsJumpGosubAndCompareFlags) {
   const CompareCase cases[] = {
-      {"==", 5, 5, true},  {"==", 5, 6, false}, {"!=", 5, 6, true},  {"!=", 5, 5, false},
-      {"<", 4, 5, true},   {"<", 5, 5, false},  {">", 6, 5, true},   {">", 5, 5, false},
-      {"<=", 5, 5, true},  {"<=", 6, 5, false}, {">=", 5, 5, true},  {">=", 4, 5, false},
-      {"<", -1, 0, true},  {">", 0, -1, true},
+      {"==", 5, 5, true}, {"==", 5, 6, false}, {"!=", 5, 6, true}, {"!=", 5, 5, false},
+      {"<", 4, 5, true},  {"<", 5, 5, false},  {">", 6, 5, true},  {">", 5, 5, false},
+      {"<=", 5, 5, true}, {"<=", 6, 5, false}, {">=", 5, 5, true}, {">=", 4, 5, false},
+      {"<", -1, 0, true}, {">", 0, -1, true},
   };
   for (const CompareCase& c : cases) {
     const std::string set = "FlagSet f1 " + std::to_string(c.flag) + "\r\nFlagSet f3 " +
                             std::to_string(c.literal) + "\r\n";
-    const std::string tail = "FlagSet f2 1\r\nKeyWait\r\nLabel yes\r\nFlagSet f2 2\r\nKeyWait\r\n"
-                             "Label sub\r\nFlagSet f4 1\r\nReturn\r\n";
+    const std::string tail =
+        "FlagSet f2 1\r\nKeyWait\r\nLabel yes\r\nFlagSet f2 2\r\nKeyWait\r\n"
+        "Label sub\r\nFlagSet f4 1\r\nReturn\r\n";
     const std::string lit = std::to_string(c.literal);
     const std::string variants[] = {
         set + "FlagCheck f1 " + c.op + " " + lit + " yes\r\n" + tail,
@@ -130,9 +132,10 @@ TEST(VmFlags, ComparisonsJumpGosubAndCompareFlags) {
 
 TEST(VmFlags, OnlyPlainComparisonsReadCgAndReplayFlags) {
   VmRig r;
-  r.Load("FlagCheck c5 == 1 cg\r\nFlagSet f2 1\r\nKeyWait\r\nLabel cg\r\nFlagSet f2 2\r\n"
-         "FlagCheck v7 == 1 rp\r\nKeyWait\r\nLabel rp\r\nFlagSet f3 1\r\n"
-         "FlagCheckGosub c5 == 1 sub\r\nKeyWait\r\nLabel sub\r\nFlagSet f4 1\r\nReturn\r\n");
+  r.Load(
+      "FlagCheck c5 == 1 cg\r\nFlagSet f2 1\r\nKeyWait\r\nLabel cg\r\nFlagSet f2 2\r\n"
+      "FlagCheck v7 == 1 rp\r\nKeyWait\r\nLabel rp\r\nFlagSet f3 1\r\n"
+      "FlagCheckGosub c5 == 1 sub\r\nKeyWait\r\nLabel sub\r\nFlagSet f4 1\r\nReturn\r\n");
   r.system->SetCgFlag(5, 1);
   r.system->Fields().Set32(system_data::kSceneFlags, 7, 1);
   r.Step();
@@ -144,8 +147,9 @@ TEST(VmFlags, OnlyPlainComparisonsReadCgAndReplayFlags) {
 
 TEST(VmFlags, GlobalFlagsInComparisons) {
   VmRig r;
-  r.Load("KestraScript\r\nif (g3 == 2)\r\nFlagSet f1 1\r\nelse\r\nFlagSet f1 9\r\nendif\r\n"
-         "JPZ g3 f5 big\r\nKeyWait\r\nLabel big\r\nFlagSet f2 1\r\nKeyWait\r\n");
+  r.Load(
+      "KestraScript\r\nif (g3 == 2)\r\nFlagSet f1 1\r\nelse\r\nFlagSet f1 9\r\nendif\r\n"
+      "JPZ g3 f5 big\r\nKeyWait\r\nLabel big\r\nFlagSet f2 1\r\nKeyWait\r\n");
   r.system->SetGlobalFlag(3, 2);
   r.store->Live().SetNumericFlag(5, 1);
   r.Step();
@@ -156,8 +160,10 @@ TEST(VmFlags, GlobalFlagsInComparisons) {
 TEST(VmFlags, StringFlagsSetAppendAndCut) {
   VmRig r;
   const std::string long200(200, 'x');
-  r.Load("StringSet s1 太郎\r\nStringSet s2 さん\r\nS2SConnect s1 s2\r\nS2TextConnect s1 !\r\n"
-         "StringSet s120 last\r\nStringSet s3 " + long200 + "\r\nKeyWait\r\n");
+  r.Load(
+      "StringSet s1 太郎\r\nStringSet s2 さん\r\nS2SConnect s1 s2\r\nS2TextConnect s1 !\r\n"
+      "StringSet s120 last\r\nStringSet s3 " +
+      long200 + "\r\nKeyWait\r\n");
   r.Step();
   EXPECT_EQ(r.Str(1), "太郎さん!");
   EXPECT_EQ(r.Str(120), "last");
@@ -206,8 +212,9 @@ TEST(VmSaves, SaveStatusAutoSaveAndTheSlotStringCommands) {
     t.minute = 5;
     return t;
   });
-  r.Load("SaveStatus 第一章 \"出会い\"\r\nAutoSave 95\r\nSaveGetDate s1 95\r\nSaveGetTitle s2 95\r\n"
-         "SaveGetMemo s3 95\r\nSaveGetTitle s4 5\r\nKeyWait\r\n");
+  r.Load(
+      "SaveStatus 第一章 \"出会い\"\r\nAutoSave 95\r\nSaveGetDate s1 95\r\nSaveGetTitle s2 95\r\n"
+      "SaveGetMemo s3 95\r\nSaveGetTitle s4 5\r\nKeyWait\r\n");
   r.Step();
   const SaveRecord* slot = r.store->Slot(95);
   ASSERT_NE(slot, nullptr);
@@ -230,8 +237,9 @@ TEST(VmSaves, ExtendedSaveStatusHasAFullWidthSpaceSubtitle) {
 
 TEST(VmReplay, SceneRegistrationHappensOnceAndVideoEndOnlyEndsAReplay) {
   VmRig r;
-  r.Load("VideoStart 3\r\nFlagSet f1 1\r\nVideoEnd\r\nFlagSet f1 2\r\nKeyWait\r\nVideoStart 3\r\n"
-         "VideoEnd\r\nFlagSet f1 3\r\nKeyWait\r\n");
+  r.Load(
+      "VideoStart 3\r\nFlagSet f1 1\r\nVideoEnd\r\nFlagSet f1 2\r\nKeyWait\r\nVideoStart 3\r\n"
+      "VideoEnd\r\nFlagSet f1 3\r\nKeyWait\r\n");
   FieldBlock live = r.store->Live().Fields();
   live.SetU(save_record::kMusicNumber, 0, 7);
   live.SetText(save_record::kBackgroundName, 0, "bg_school");
@@ -256,8 +264,9 @@ TEST(VmReplay, SceneRegistrationHappensOnceAndVideoEndOnlyEndsAReplay) {
 
 TEST(VmReplay, VideoStartAnimeReturnsFromItsGosubOutsideAReplay) {
   VmRig r;
-  r.Load("Gosub scene\r\nFlagSet f1 1\r\nKeyWait\r\nLabel scene\r\nVideoStartAnime 4\r\n"
-         "FlagSet f2 1\r\nKeyWait\r\n");
+  r.Load(
+      "Gosub scene\r\nFlagSet f1 1\r\nKeyWait\r\nLabel scene\r\nVideoStartAnime 4\r\n"
+      "FlagSet f2 1\r\nKeyWait\r\n");
   r.Step();
   EXPECT_EQ(r.system->SceneFlag(4), 1);
   EXPECT_EQ(r.Local(1), 1);

@@ -12,9 +12,9 @@ TEST(VmServices, MessageFormsReachTheWindowVoiceAndMouths) {
   VmRig r;
   r.Load("\"w0010023ヒロ「こんにちは」\"\r\nヒロ「やあ」\r\n\"w0010024……\"\r\n");
   r.Step();
-  EXPECT_EQ(r.Take(), List("StopMouths()", "PushEntry(w0010023,ヒロ,「こんにちは」)",
-                           "ComposeEntry(0)", "RestartTyping()", "PlayVoice(w0010023)",
-                           "StartMouths(ヒロ*)"));
+  EXPECT_EQ(r.Take(),
+            List("StopMouths()", "PushEntry(w0010023,ヒロ,「こんにちは」)", "ComposeEntry(0)",
+                 "RestartTyping()", "PlayVoice(w0010023)", "StartMouths(ヒロ*)"));
   EXPECT_EQ(r.vm->LastOpcode(), 230);
   r.Step();
   EXPECT_EQ(r.Take(), List("StopMouths()", "PushEntry(-,ヒロ,「やあ」)", "ComposeEntry(0)",
@@ -23,8 +23,8 @@ TEST(VmServices, MessageFormsReachTheWindowVoiceAndMouths) {
   const std::uint32_t at = r.vm->Position();
   r.Step();
   // The voice is not played while skipping, but the message is marked and its place recorded.
-  EXPECT_EQ(r.Take(), List("StopMouths()", "PushEntry(w0010024,-,……)", "ComposeEntry(0)",
-                           "RestartTyping()"));
+  EXPECT_EQ(r.Take(),
+            List("StopMouths()", "PushEntry(w0010024,-,……)", "ComposeEntry(0)", "RestartTyping()"));
   EXPECT_EQ(r.store->Live().ResumePosition(), at);
   EXPECT_TRUE(r.system->IsRead(2));
 }
@@ -35,17 +35,23 @@ TEST(VmServices, StageCommandsDecodeTheirOperands) {
       "StringSet s3 chara_b\r\nFlagSet f1 120\r\nFlagSet g2 33\r\n"
       "CgFull bg01\r\nCgFullClear\r\nCgMid 2 -150 chara01\r\nCgMidAuto 4 @s3\r\nCgMidMove 2 77\r\n"
       "CgMidXY 3 10 -20\r\nCgMidClear 5\r\nCgMidClearAll\r\nColorFill 10 20 30 400 5\r\n"
-      "ColorModeDark 1 2 3\r\nColorModeSepia\r\nEffect 12\r\nEffect 91\r\nEffect 94\r\nEffect 90\r\n"
+      "ColorModeDark 1 2 3\r\nColorModeSepia\r\nEffect 12\r\nEffect 91\r\nEffect 94\r\nEffect "
+      "90\r\n"
       "EffectFlash 250\r\nEffectEnv 3\r\nEffectEnvStop\r\nEffectEnvStopNoCreate\r\n"
-      "EffectEnvLoadAlpha snow\r\nCgLoad 7 ev01\r\nCgDrawInit\r\nCgDraw 8\r\nCgShow f1 g2 300 -4\r\n"
+      "EffectEnvLoadAlpha snow\r\nCgLoad 7 ev01\r\nCgDrawInit\r\nCgDraw 8\r\nCgShow f1 g2 300 "
+      "-4\r\n"
       "CgDrawKey 7 1 2 3 4 f1 6\r\nCgDrawColorDodge 8 -1 -2 -3 -4 -5 -6\r\n"
       "CgDrawBlendPattern 1 2 3 4 5 6 7 8 9\r\nTextInit 300 40\r\nTextOutSet 1 2 3 4\r\n"
       "TextOut 5 6 7 8 s3\r\nTextOut 5 6 7 8 plain\r\nTextOutDefault dflt\r\nTextDraw 9 8 7 6\r\n"
       "TextDrawDefault\r\nTextDrawFlag f1 g2 50 60\r\nEffectScroll 3 pic\r\nKeyWait\r\n");
   r.Step();
-  std::vector<std::string> expected = {"SetBackground(bg01)", "ClearBackground()",
-                                       "PlaceLayer(2,-150,chara01)", "AutoPlaceLayer(4,chara_b)",
-                                       "MoveLayer(2,77)", "MoveLayerXY(3,10,-20)", "ClearLayer(5)"};
+  std::vector<std::string> expected = {"SetBackground(bg01)",
+                                       "ClearBackground()",
+                                       "PlaceLayer(2,-150,chara01)",
+                                       "AutoPlaceLayer(4,chara_b)",
+                                       "MoveLayer(2,77)",
+                                       "MoveLayerXY(3,10,-20)",
+                                       "ClearLayer(5)"};
   for (int k = 0; k < 10; ++k) expected.push_back("ClearLayer(" + std::to_string(k) + ")");
   const std::vector<std::string> rest = {
       "ColorFill(10,20,30,400,5)",
@@ -83,8 +89,9 @@ TEST(VmServices, StageCommandsDecodeTheirOperands) {
 
 TEST(VmServices, ExtendedLayerCommandsAndSkippedEffects) {
   VmRig r;
-  r.Load("KestraScript\r\nCgMid chara 3 10 20\r\nCgMidAuto chara2 4\r\nCgMidDelete 1\r\n"
-         "V 15\r\nEffect 93\r\nEffect 95\r\nKeyWait\r\n");
+  r.Load(
+      "KestraScript\r\nCgMid chara 3 10 20\r\nCgMidAuto chara2 4\r\nCgMidDelete 1\r\n"
+      "V 15\r\nEffect 93\r\nEffect 95\r\nKeyWait\r\n");
   r.app.game.mode = 6;
   r.Step();
   EXPECT_EQ(r.Take(), List("PlaceLayer(3,10,chara)", "MoveLayerXY(3,10,20)",
@@ -96,10 +103,11 @@ TEST(VmServices, ExtendedLayerCommandsAndSkippedEffects) {
 TEST(VmServices, SoundCommandsAndTheLoopSoundInTheRecord) {
   VmRig r;
   r.aliases.AddAlias("rain", "s6");
-  r.Load("StringSet s6 se_rain\r\nMusicPlay 7\r\nMusicStop\r\nMusicStopFade 2500\r\n"
-         "MusicStopFade 300\r\nSoundEffectPlay se01\r\nSoundEffectPlayLoop @{rain}\r\nKeyWait\r\n"
-         "SoundEffectPlayLoopStop\r\nSoundEffectPitch 44100\r\nSoundEffectPitchDefault 2\r\n"
-         "SoundEffectPitchDefault 9\r\nKeyWait\r\nSoundEffectPlay se02\r\nKeyWait\r\n");
+  r.Load(
+      "StringSet s6 se_rain\r\nMusicPlay 7\r\nMusicStop\r\nMusicStopFade 2500\r\n"
+      "MusicStopFade 300\r\nSoundEffectPlay se01\r\nSoundEffectPlayLoop @{rain}\r\nKeyWait\r\n"
+      "SoundEffectPlayLoopStop\r\nSoundEffectPitch 44100\r\nSoundEffectPitchDefault 2\r\n"
+      "SoundEffectPitchDefault 9\r\nKeyWait\r\nSoundEffectPlay se02\r\nKeyWait\r\n");
   r.Step();
   EXPECT_EQ(r.Take(), List("PlayMusic(7)", "StopMusic()", "FadeOutMusic(2)", "FadeOutMusic(1)",
                            "PlaySound(se01)", "PlayLoopSound(se_rain)"));
@@ -115,9 +123,10 @@ TEST(VmServices, SoundCommandsAndTheLoopSoundInTheRecord) {
 
 TEST(VmServices, MovieCommands) {
   VmRig r;
-  r.Load("PlayCutMovie 1 10 20 300 400 op\r\nPlayCutMovieLoop 0 0 0 800 600 bgloop\r\n"
-         "PlayMovieRateSet 2 15\r\nPlayMoviePause 0\r\nReleaseMovie\r\nKeyWait\r\n"
-         "Movie ed\r\nKeyWait\r\n");
+  r.Load(
+      "PlayCutMovie 1 10 20 300 400 op\r\nPlayCutMovieLoop 0 0 0 800 600 bgloop\r\n"
+      "PlayMovieRateSet 2 15\r\nPlayMoviePause 0\r\nReleaseMovie\r\nKeyWait\r\n"
+      "Movie ed\r\nKeyWait\r\n");
   r.store->Live().Fields().SetText(save_record::kMovieName, 0, "bgloop");
   r.Step();
   EXPECT_EQ(r.Take(), List("StartMovie(op,10,20,300,400,1,once)",
@@ -134,10 +143,11 @@ TEST(VmServices, MovieCommands) {
 
 TEST(VmServices, MessageWindowFontAndAnimationSettings) {
   VmRig r;
-  r.Load("FontSize 24\r\nFontChange \"ＭＳ 明朝\"\r\nFontSetName gothic\r\nFontReset\r\n"
-         "MessageWindowSet 3\r\nSetMepachiTime 100 200 300\r\nAnimeFullOff\r\n"
-         "AnimeMepachiOff\r\nAnimeKutiOff\r\nAntiAliasSet 1\r\nKeyWait\r\n"
-         "AnimeFullOn\r\nAnimeMepachiOn\r\nAnimeKutiOn\r\nAntiAliasSet 1\r\nKeyWait\r\n");
+  r.Load(
+      "FontSize 24\r\nFontChange \"ＭＳ 明朝\"\r\nFontSetName gothic\r\nFontReset\r\n"
+      "MessageWindowSet 3\r\nSetMepachiTime 100 200 300\r\nAnimeFullOff\r\n"
+      "AnimeMepachiOff\r\nAnimeKutiOff\r\nAntiAliasSet 1\r\nKeyWait\r\n"
+      "AnimeFullOn\r\nAnimeMepachiOn\r\nAnimeKutiOn\r\nAntiAliasSet 1\r\nKeyWait\r\n");
   r.store->Live().Fields().Set32(save_record::kAnimationsOn, 0, 1);
   r.Step();
   EXPECT_EQ(r.Take(), List("SetFontHeight(24)", "SetBaseFaceName(ＭＳ 明朝)", "AddFace(gothic)",
