@@ -10,7 +10,22 @@ int SoundChannels::VolumeFromLevel(int level) {
   return volume <= -5000 ? -9999 : volume;
 }
 
+namespace {
+
+// Voice and sound names come from the scenario and become parts of paths: a name that could
+// leave the voice folder (a '/' anywhere, so no ".." component either) is treated as missing.
+bool IsPlainName(const ByteString& name) {
+  return !name.Empty() && name.View().find('/') == std::string_view::npos &&
+         name.View().find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
 bool SoundChannels::LoadNamed(const ByteString& name, SoundHandle handle) {
+  if (!IsPlainName(name)) {
+    device.Release(static_cast<int>(handle >> 16));
+    return false;
+  }
   ByteString first = env.LooseVoices() ? env.VoiceDir() + name + ".wav" : name + ".eog";
   if (device.LoadInto(handle, first)) return true;
   if (device.LoadInto(handle, env.VoiceDir() + name + ".eog")) return true;
