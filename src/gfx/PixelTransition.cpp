@@ -208,6 +208,10 @@ void PixelTransition::CopyRowSpan(int row, int from, int to) {
 }
 
 void PixelTransition::BlendRow(int row, int from, int to, int j) {
+  BlendRamp(row, from, to, from - j);
+}
+
+void PixelTransition::BlendRamp(int row, int from, int to, int edge) {
   Surface* o = engine.WorkSurface();
   from = std::max(from, 0);
   to = std::min(to, kW);
@@ -215,12 +219,12 @@ void PixelTransition::BlendRow(int row, int from, int to, int j) {
     const std::uint32_t* nv = n->Row<std::uint32_t>(row);
     const std::uint32_t* ov = o->Row<std::uint32_t>(row);
     std::uint32_t* bv = b->Row<std::uint32_t>(row);
-    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint32_t>(nv[i], ov[i], j);
+    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint32_t>(nv[i], ov[i], i - edge);
   } else {
     const std::uint16_t* nv = n->Row<std::uint16_t>(row);
     const std::uint16_t* ov = o->Row<std::uint16_t>(row);
     std::uint16_t* bv = b->Row<std::uint16_t>(row);
-    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint16_t>(nv[i], ov[i], j);
+    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint16_t>(nv[i], ov[i], i - edge);
   }
 }
 
@@ -255,10 +259,7 @@ bool PixelTransition::DiagonalWipe() {
     for (int row = 0; row < kH; ++row) {
       const int q = p - row;
       CopyRowSpan(row, prev - row, q);
-      for (int j = 0; j < band; ++j) {
-        const int column = q + j;
-        if (column >= 0 && column < kW) BlendRow(row, column, column + 1, j);
-      }
+      BlendRamp(row, q, q + band, q);
     }
     engine.Present(r);
     prev = p;

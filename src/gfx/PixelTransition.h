@@ -35,6 +35,8 @@ class PixelTransition {
   bool PatternWipe(const TransitionParams& params);
   // One line of a soft wipe: pixels [from, to) of row `row`, all with weight j of the old picture.
   void BlendRow(int row, int from, int to, int j);
+  // Pixels [from, to) of a row, each weighted by its distance from the band's edge column.
+  void BlendRamp(int row, int from, int to, int edge);
   void BlendColumn(int column, int from, int to, int j);
   void CopyRowSpan(int row, int from, int to);
 

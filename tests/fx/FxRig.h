@@ -78,6 +78,7 @@ struct Rig {
     old = out->CreateBlitSurface(0);
     old->Create(800, 600);
     old->Blt(0, 0, back, nullptr);
+    out->PresentAll();  // the old picture is what the window shows when an effect starts
     presentsBefore = platform.Frame().PresentCount();
   }
   ~Rig() {
