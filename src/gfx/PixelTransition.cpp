@@ -208,7 +208,20 @@ void PixelTransition::CopyRowSpan(int row, int from, int to) {
 }
 
 void PixelTransition::BlendRow(int row, int from, int to, int j) {
-  BlendRamp(row, from, to, from - j);
+  Surface* o = engine.WorkSurface();
+  from = std::max(from, 0);
+  to = std::min(to, kW);
+  if (engine.Wide()) {
+    const std::uint32_t* nv = n->Row<std::uint32_t>(row);
+    const std::uint32_t* ov = o->Row<std::uint32_t>(row);
+    std::uint32_t* bv = b->Row<std::uint32_t>(row);
+    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint32_t>(nv[i], ov[i], j);
+  } else {
+    const std::uint16_t* nv = n->Row<std::uint16_t>(row);
+    const std::uint16_t* ov = o->Row<std::uint16_t>(row);
+    std::uint16_t* bv = b->Row<std::uint16_t>(row);
+    for (int i = from; i < to; ++i) bv[i] = Weigh<std::uint16_t>(nv[i], ov[i], j);
+  }
 }
 
 void PixelTransition::BlendRamp(int row, int from, int to, int edge) {

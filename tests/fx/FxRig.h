@@ -37,14 +37,35 @@ inline std::uint32_t Alpha32(std::uint32_t s, std::uint32_t d, int l) {
   return out;
 }
 
+// A screen output that tells the test about every present (effects that present without waiting
+// for frames are watched through it).
+template <typename Base>
+class WatchedOutput : public Base {
+ public:
+  int Present(const RECT* rect) override {
+    const int result = Base::Present(rect);
+    if (onPresent) onPresent();
+    return result;
+  }
+  std::function<void()> onPresent;
+};
+
 struct Rig {
   explicit Rig(bool wide) : wide(wide), platform(Options(wide)) {
     SetActivePlatform(&platform);
     platform.CreateMainWindow("fx", 800, 600);
     if (wide) {
-      out = std::make_unique<ScreenOutput32>();
+      auto watched = std::make_unique<WatchedOutput<ScreenOutput32>>();
+      watched->onPresent = [this] {
+        if (onPresent) onPresent();
+      };
+      out = std::move(watched);
     } else {
-      out = std::make_unique<ScreenOutput16>();
+      auto watched = std::make_unique<WatchedOutput<ScreenOutput16>>();
+      watched->onPresent = [this] {
+        if (onPresent) onPresent();
+      };
+      out = std::move(watched);
     }
     ScreenConfig c;
     c.depth = wide ? 24 : 16;
@@ -148,6 +169,7 @@ struct Rig {
   std::vector<std::uint32_t> frameTimes;
   std::vector<WindowMessage> dispatched;
   std::function<void(int)> onFrame;
+  std::function<void()> onPresent;
   std::map<std::string, std::function<void(Surface*)>> pictures;
 };
 

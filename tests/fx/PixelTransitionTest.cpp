@@ -114,7 +114,30 @@ TEST(PixelTransitionTest, BlurredMixFadesThroughTheBlurAndEndsWithTheNewPicture)
 TEST(PixelTransitionTest, DiagonalWipeTakesTwoSecondsAndEndsExactly) {
   for (bool wide : {true, false}) {
     Rig rig(wide);
+    // Halfway through by the clock: the band's edge leans one column left per row; left of it
+    // the new picture, then the band's blend, then the old picture.
+    int wrong = 0, checked = 0;
+    const int band = wide ? 256 : 32;
+    rig.onPresent = [&] {
+      if (checked || rig.platform.TimeGetTime() - rig.start < 1000) return;
+      const std::uint32_t e = rig.platform.TimeGetTime() - rig.start;
+      const int p = static_cast<int>(e * (800 + 600 + band) / 2000);
+      for (int row : {0, 123, 599}) {
+        const int q = p - row;
+        for (int column = 0; column < 800; column += 7) {
+          const std::uint32_t n = rig.At(rig.picture, column, row);
+          const std::uint32_t o = rig.At(rig.old, column, row);
+          const std::uint32_t expect = column < q          ? n
+                                       : column < q + band ? Soft(wide, n, o, column - q)
+                                                           : o;
+          wrong += rig.At(rig.back, column, row) != expect;
+          ++checked;
+        }
+      }
+    };
     rig.Run(46);
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(wrong, 0) << wide;
     // Unpaced: no frame waits, no messages, but the clock decides the length.
     EXPECT_EQ(rig.Frames(), 0);
     const std::uint32_t took = rig.platform.TimeGetTime() - rig.start;
