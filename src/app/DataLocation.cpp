@@ -12,6 +12,7 @@
 #include "res/ImageLoader.h"
 #include "res/MemoryFile.h"
 #include "res/PackArchive.h"
+#include "script/ScriptData.h"
 
 namespace kestra {
 
@@ -82,7 +83,14 @@ DataLocation::DataLocation() : graphicsPack(std::make_unique<PackArchive>()) {
   volumeFinder = [](std::string_view label) { return FindVolumeByLabel(label); };
 }
 
-DataLocation::~DataLocation() = default;
+DataLocation::~DataLocation() {
+  if (queryInstalled) SetPictureQuery(nullptr);
+}
+
+void DataLocation::InstallPictureQuery() {
+  SetPictureQuery([this](const ByteString& name) { return PictureExists(name) != 0; });
+  queryInstalled = true;
+}
 
 void DataLocation::SetProgramDir(const ByteString& dir) {
   programDir = dir;

@@ -52,6 +52,9 @@ class DataLocation {
   // 1 when LoadPicture would find the picture: a loose ".bmp" or ".cwp" in loose mode, else the
   // archive member name + ".cwp". The script compiler checks picture names with it.
   int PictureExists(const ByteString& name) const;
+  // Hands PictureExists to the script compiler, which checks picture names with it; taken back
+  // when this object goes away, so the compiler never asks a location that no longer exists.
+  void InstallPictureQuery();
 
   // The size of a width x height picture fitted into maxWidth x maxHeight, keeping its shape.
   static void FitSize(int width, int height, int maxWidth, int maxHeight, int* outWidth,
@@ -82,6 +85,7 @@ class DataLocation {
 
   std::unique_ptr<PackArchive> graphicsPack;
   ByteString caption;
+  bool queryInstalled = false;
 };
 
 // True for a name that stays inside the folder it is joined to.

@@ -37,8 +37,7 @@ void ShellSeams::DerivePaths(GameApp& app) {
 void ShellSeams::LocateGraphics(GameApp& app) {
   app.dataLocation.LocateGraphics();
   // The compiler checks picture names where the game really loads them from.
-  SetPictureQuery(
-      [&app](const ByteString& name) { return app.dataLocation.PictureExists(name) != 0; });
+  app.dataLocation.InstallPictureQuery();
 }
 
 // Sound: the voice archive and the sound device. The channels follow the system data's volume
