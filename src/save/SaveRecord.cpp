@@ -52,7 +52,8 @@ void FieldBlock::SetText(const LayoutField& f, std::uint32_t index, std::string_
     keep += width;
   }
   std::memset(p, 0, f.stride);
-  std::memcpy(p, text.data(), keep);
+  // An empty view may carry no pointer at all, which memcpy must not be given.
+  if (keep > 0) std::memcpy(p, text.data(), keep);
 }
 
 void SaveRecord::Clear() {

@@ -73,7 +73,9 @@ ByteString FlagStore::ResolveName(const ByteString& text) const {
   if (v.size() >= 2 && v[0] == '@' && v[1] == '{') {
     std::size_t close = v.find('}', 2);
     if (close == std::string_view::npos) close = v.size();
-    const ByteString& replacement = aliases.LookupAlias(ByteString(v.substr(2, close - 2)));
+    // LookupAlias hands back the name itself when it is no alias, so the name must outlive it.
+    const ByteString name(v.substr(2, close - 2));
+    const ByteString& replacement = aliases.LookupAlias(name);
     return String(DigitsAt(replacement.View(), 1));
   }
   return text;

@@ -121,6 +121,15 @@ TEST(VmServices, SoundCommandsAndTheLoopSoundInTheRecord) {
   EXPECT_TRUE(r.Take().empty());  // effects are not played while skipping
 }
 
+TEST(VmServices, BraceNamesThatAreNoAliasStandForTheirOwnSpelling) {
+  VmRig r;
+  r.Load(
+      "StringSet s5 bell\r\nSoundEffectPlay @{s5}\r\nSoundEffectPlay @{zz}\r\n"
+      "SoundEffectPlay @s\r\nSoundEffectPlay \"@{s5\"\r\nKeyWait\r\n");
+  r.Step();
+  EXPECT_EQ(r.Take(), List("PlaySound(bell)", "PlaySound()", "PlaySound()", "PlaySound(bell)"));
+}
+
 TEST(VmServices, MovieCommands) {
   VmRig r;
   r.Load(
