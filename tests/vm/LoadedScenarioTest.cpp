@@ -1,0 +1,58 @@
+// A scenario compiled to "v2_sce.dat" on disk, loaded back by run mode and run by the interpreter,
+// with its runtime findings in the data folder's compile log.
+#include <gtest/gtest.h>
+
+#include "VmHarness.h"
+
+namespace kestra::test {
+namespace {
+
+TEST(VmLoaded, CompiledFileRunsAfterTheLoaderReadsItBack) {
+  VmRig r;
+  const std::string game = ScratchDir("game");
+  ASSERT_TRUE(WriteFileBytes(
+      game + "/v2_sce.txt", Utf8ToSjis("KestraScript\r\nFlagSet f1 2\r\nif (f1 == 2)\r\n"
+                                       "\"w0000001ヒロ「ただいま」\"\r\nelse\r\n\"no\"\r\nendif\r\n"
+                                       "Select (2)\r\ncase 右\r\nFlagSet f2 1\r\nbreak\r\n"
+                                       "case 左\r\nFlagSet f2 2\r\nbreak\r\nendselect\r\n"
+                                       "Program 2 0\r\n")));
+  ScenarioLoadOptions options;
+  options.dataDir = game;
+  options.aliases = &r.aliases;
+  options.messageBox = [](const ByteString&, const ByteString&) {};
+  ScenarioLoadResult loaded = LoadScenario("v2_sce", 3, options, r.scenario);
+  ASSERT_EQ(loaded.result, 1) << loaded.reason;
+  const std::string file = ReadFileBytes(game + "/v2_sce.dat");
+  ASSERT_TRUE(LooksScrambled(std::vector<std::uint8_t>(file.begin(), file.end())));
+
+  ScriptVM vm(r.scenario, r.aliases, *r.store, *r.system);
+  vm.SetAppServices(&r.app);
+  VmServices s;
+  s.message = &r.rec;
+  s.choice = &r.rec;
+  vm.SetServices(s);
+  vm.SetPosition(ScriptVM::kFirstCommand);
+  vm.Step(0);
+  EXPECT_EQ(vm.LastOpcode(), 230);
+  EXPECT_EQ(r.rec.calls[0], "PushEntry(w0000001,ヒロ,「ただいま」)");
+  vm.Step(0);
+  EXPECT_EQ(vm.LastOpcode(), 200);
+  vm.SkipToChoice(2);
+  vm.Step(0);
+  EXPECT_EQ(r.store->Live().NumericFlag(2), 2);
+  EXPECT_EQ(r.app.sceneChanges, List(10));
+}
+
+TEST(VmLoaded, RuntimeFindingsGoToTheCompileLog) {
+  VmRig r;
+  r.LoadPlain(HandMade({30, 61, 0x20, 0x03, 9, 0, 0, 0, 184}));
+  const std::string log = r.dir + "/compile.log";
+  r.vm->logLine = nullptr;
+  r.vm->SetLogPath(log);
+  r.Step();
+  const std::string text = SjisToUtf8(ReadFileBytes(log));
+  EXPECT_NE(text.find("フラグ番号「800」が指定されています。"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kestra::test
