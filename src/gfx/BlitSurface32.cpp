@@ -27,27 +27,32 @@ inline std::uint32_t DodgePixel(std::uint32_t d, std::uint32_t s) {
          (DodgeChannel(Ch(d, 2), Ch(s, 2)) << 16) | (d & 0xFF000000u);
 }
 
-}  // namespace
+using ColourKernel = void (*)(std::uint32_t* d, int n, std::uint32_t c);
 
-int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
+// The colour operations run their kernel over each row of the area, or over the whole area at
+// once when it is made of complete rows, which lie back to back in memory.
+int ColourRows(BlitSurface& surface, const RECT* rect, ColourKernel kernel, COLORREF color) {
+  if (!surface.Pixels()) return surface.LastError();
+  const RECT a = ClipRect(surface, rect);
   const std::uint32_t c = ColorToXrgb32(color);
-  const Kernels32& k = ActiveKernels32();
-  const AreaFrame f = BeginArea(rect);
-  if (f.result != 0) return f.result;
-  if (!f.Empty()) {
-    if (f.area.left == 0 && f.area.right == Stride()) {
-      // Whole rows lie back to back in memory: one run instead of one per row.
-      k.fill(Row<std::uint32_t>(f.area.top),
-             static_cast<int>(static_cast<std::int64_t>(Stride()) * (f.area.bottom - f.area.top)),
-             c);
+  if (a.right > a.left && a.bottom > a.top) {
+    if (a.left == 0 && a.right == surface.Stride()) {
+      kernel(surface.Row<std::uint32_t>(a.top),
+             static_cast<int>(static_cast<std::int64_t>(a.right) * (a.bottom - a.top)), c);
     } else {
-      for (int y = f.area.top; y < f.area.bottom; ++y) {
-        k.fill(Row<std::uint32_t>(y) + f.area.left, f.area.right - f.area.left, c);
+      for (int y = a.top; y < a.bottom; ++y) {
+        kernel(surface.Row<std::uint32_t>(y) + a.left, a.right - a.left, c);
       }
     }
   }
-  Unlock();
+  surface.Unlock();
   return 0;
+}
+
+}  // namespace
+
+int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
+  return ColourRows(*this, rect, ActiveKernels32().fill, color);
 }
 
 int BlitSurface32::FrameRect(COLORREF color, const RECT* rect) {
@@ -55,31 +60,19 @@ int BlitSurface32::FrameRect(COLORREF color, const RECT* rect) {
 }
 
 int BlitSurface32::AddColor(COLORREF color, const RECT* rect) {
-  const std::uint32_t c = ColorToXrgb32(color);
-  const Kernels32& k = ActiveKernels32();
-  return AreaRows<std::uint32_t>(
-      rect, [&](std::uint32_t* row, int l, int r) { k.addColor(row + l, r - l, c); });
+  return ColourRows(*this, rect, ActiveKernels32().addColor, color);
 }
 
 int BlitSurface32::SubtractColor(COLORREF color, const RECT* rect) {
-  const std::uint32_t c = ColorToXrgb32(color);
-  const Kernels32& k = ActiveKernels32();
-  return AreaRows<std::uint32_t>(
-      rect, [&](std::uint32_t* row, int l, int r) { k.subtractColor(row + l, r - l, c); });
+  return ColourRows(*this, rect, ActiveKernels32().subtractColor, color);
 }
 
 int BlitSurface32::ScreenColor(COLORREF color, const RECT* rect) {
-  const std::uint32_t c = ColorToXrgb32(color);
-  const Kernels32& k = ActiveKernels32();
-  return AreaRows<std::uint32_t>(
-      rect, [&](std::uint32_t* row, int l, int r) { k.screenColor(row + l, r - l, c); });
+  return ColourRows(*this, rect, ActiveKernels32().screenColor, color);
 }
 
 int BlitSurface32::MultiplyColor(COLORREF color, const RECT* rect) {
-  const std::uint32_t c = ColorToXrgb32(color);
-  const Kernels32& k = ActiveKernels32();
-  return AreaRows<std::uint32_t>(
-      rect, [&](std::uint32_t* row, int l, int r) { k.multiplyColor(row + l, r - l, c); });
+  return ColourRows(*this, rect, ActiveKernels32().multiplyColor, color);
 }
 
 int BlitSurface32::GreyAverage(const RECT* rect) {
@@ -196,25 +189,23 @@ int BlitSurface32::BltPattern(int x, int y, Surface* source, const RECT* rect, i
       });
 }
 
-int BlitSurface32::BltAdd(int x, int y, Surface* source, const RECT* rect) {
-  const Kernels32& k = ActiveKernels32();
+int BlitSurface32::SourceRows(int x, int y, Surface* source, const RECT* rect,
+                              void (*kernel)(std::uint32_t*, const std::uint32_t*, int)) {
   return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
-                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
-                                     int n, int) { k.add(d, s, n); });
+                                 [kernel](std::uint32_t* d, const std::uint32_t* s,
+                                          const std::uint32_t*, int n, int) { kernel(d, s, n); });
+}
+
+int BlitSurface32::BltAdd(int x, int y, Surface* source, const RECT* rect) {
+  return SourceRows(x, y, source, rect, ActiveKernels32().add);
 }
 
 int BlitSurface32::BltSubtract(int x, int y, Surface* source, const RECT* rect) {
-  const Kernels32& k = ActiveKernels32();
-  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
-                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
-                                     int n, int) { k.subtract(d, s, n); });
+  return SourceRows(x, y, source, rect, ActiveKernels32().subtract);
 }
 
 int BlitSurface32::BltMultiply(int x, int y, Surface* source, const RECT* rect) {
-  const Kernels32& k = ActiveKernels32();
-  return CopyRows<std::uint32_t>(x, y, source, rect, nullptr, 0, 0, false,
-                                 [&](std::uint32_t* d, const std::uint32_t* s, const std::uint32_t*,
-                                     int n, int) { k.multiply(d, s, n); });
+  return SourceRows(x, y, source, rect, ActiveKernels32().multiply);
 }
 
 int BlitSurface32::BltAlphaColor(int x, int y, Surface* source, const RECT* rect, COLORREF alpha) {

@@ -49,6 +49,11 @@ class BlitSurface32 : public BlitSurface {
                    int maskY) override;
   int BltOverlayMask(int x, int y, Surface* source, const RECT* rect, Surface* mask, int maskX,
                      int maskY) override;
+
+ private:
+  // A copy whose rows go through one source kernel (add, subtract, multiply).
+  int SourceRows(int x, int y, Surface* source, const RECT* rect,
+                 void (*kernel)(std::uint32_t*, const std::uint32_t*, int));
 };
 
 class MemoryBlitSurface32 : public BlitSurface32 {
