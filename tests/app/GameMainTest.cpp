@@ -33,7 +33,8 @@ TEST_F(GameMainTest, StartUpAndTeardownRunInOrder) {
       "InitMessageWindow", "InitTransitions", "WindowStyleSetting", "SetMessageWindowStyle 0",
       // The main loop ends on WM_DESTROY from the close at 1000 ms.
       "StopMusic", "SaveSystemData", "ReleaseGameHud", "ReleaseScreenEffects",
-      "ReleaseChoiceDisplay", "ReleaseMessageWindow", "ReleaseScenario", "ReleaseFlagWindow"};
+      "ReleaseChoiceDisplay", "ReleaseMessageWindow", "ReleaseScenario", "ReleaseTransitions",
+      "ReleaseFlagWindow"};
   EXPECT_EQ(seams.calls, expected);
   EXPECT_FALSE(platform.HasWindow());
   EXPECT_EQ(TheGameApp().GetScene(0), nullptr) << "Release destroyed the scenes";

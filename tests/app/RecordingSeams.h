@@ -66,6 +66,7 @@ class RecordingSeams : public ShellSeams {
   void ReleaseChoiceDisplay() override { calls.push_back("ReleaseChoiceDisplay"); }
   void ReleaseMessageWindow() override { calls.push_back("ReleaseMessageWindow"); }
   void ReleaseScenario() override { calls.push_back("ReleaseScenario"); }
+  void ReleaseTransitions() override { calls.push_back("ReleaseTransitions"); }
   void ReleaseFlagWindow() override { calls.push_back("ReleaseFlagWindow"); }
 
   int followUps = 0;
