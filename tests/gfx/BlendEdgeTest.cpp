@@ -139,6 +139,71 @@ TEST(BlendEdgeTest, Xrgb32Table) {
   }
 }
 
+TEST(BlendEdgeTest, CheckerCopiesCountFromTheClippedCorner) {
+  ScreenOutput32 out;
+  BlitSurface* d = MakeSurface(out, 4, 2);
+  BlitSurface* s = MakeSurface(out, 5, 2);
+  FillValue32(*d, 0);
+  FillValue32(*s, 9);
+  s->Row<std::uint32_t>(0)[2] = 0x00FF00FF;  // the key, at source (2, 0)
+  ASSERT_EQ(d->BltChecker(0, 0, s, nullptr), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 9u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0u);
+  EXPECT_EQ(Px32(*d, 0, 1), 0u);
+  EXPECT_EQ(Px32(*d, 1, 1), 9u);
+  // Clipped at x = -1: destination column 0 is the first drawn one, whatever source column.
+  FillValue32(*d, 0);
+  ASSERT_EQ(d->BltKeyChecker(-1, 0, s, nullptr, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 9u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0u);  // source (2, 0) is the key; and column 1 is off in row 0
+  EXPECT_EQ(Px32(*d, 2, 0), 9u);
+  EXPECT_EQ(Px32(*d, 1, 1), 9u);
+}
+
+// The floating-point and keyed forms at values worked out by hand.
+TEST(BlendEdgeTest, DodgeOverlayAndKeyedAlpha) {
+  ScreenOutput32 out;
+  BlitSurface* d = MakeSurface(out, 2, 1);
+  BlitSurface* s = MakeSurface(out, 2, 1);
+  BlitSurface* m = MakeSurface(out, 2, 1);
+  auto row = [](BlitSurface* x, std::uint32_t a, std::uint32_t b) {
+    x->Row<std::uint32_t>(0)[0] = a;
+    x->Row<std::uint32_t>(0)[1] = b;
+  };
+  // (100 + 1) / (256 - 128) * 255 = 201.2
+  row(d, 0x646464, 0x646464);
+  row(s, 0x808080, 0xFF0000);
+  ASSERT_EQ(d->BltDodgeKey(0, 0, s, nullptr, RGB(255, 0, 0)), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 0xC9C9C9u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0x646464u);  // the key: unchanged
+  // DodgeColor at (1, 0) with the size of a 1 x 1 rect placed elsewhere.
+  row(d, 0x646464, 0x646464);
+  const RECT one{50, 50, 51, 51};
+  ASSERT_EQ(d->DodgeColor(1, 0, RGB(128, 128, 128), &one), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 0x646464u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0xC9C9C9u);
+  // Through a mask: 255 * 128 >> 8 = 127, then (101 / 129) * 255 = 199.6; mask 0 keeps d.
+  row(d, 0x646464, 0x646464);
+  row(s, 0xFFFFFF, 0xFFFFFF);
+  row(m, 0x808080, 0);
+  ASSERT_EQ(d->BltDodgeMask(0, 0, s, nullptr, m, 0, 0), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 0xC7C7C7u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0x646464u);
+  // Overlay: a = 254 / 255; light destination 200 gives 255 - trunc(0.43) = 255, dark 100
+  // gives trunc(199.2) = 199.
+  row(d, 0xC80000, 0x640000);
+  row(m, 0xFF0000, 0xFF0000);
+  ASSERT_EQ(d->BltOverlayMask(0, 0, s, nullptr, m, 0, 0), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Px32(*d, 1, 0), 0xC7C7C7u);
+  // Keyed alpha: (200 * 96 + 100 * 159) >> 8 = 137 away from the key.
+  row(d, 0x646464, 0x646464);
+  row(s, 0xC8C8C8, 0xFF0000);
+  ASSERT_EQ(d->BltKeyAlpha(0, 0, s, nullptr, RGB(255, 0, 0), 0x606060), 0);
+  EXPECT_EQ(Px32(*d, 0, 0), 0x898989u);
+  EXPECT_EQ(Px32(*d, 1, 0), 0x646464u);
+}
+
 TEST(BlendEdgeTest, OperationsOnAnEmptySurfaceReport26) {
   ScreenOutput32 out;
   BlitSurface* empty = out.CreateBlitSurface(0);
