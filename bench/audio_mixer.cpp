@@ -58,8 +58,9 @@ const std::vector<std::uint8_t>& OggTone() {
   if (!ogg.empty()) return ogg;
   std::string wav = "/tmp/kestra_bench_tone.wav", path = "/tmp/kestra_bench_tone.ogg";
   auto bytes = Wav(Sine(441000, 440));
-  std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(wav, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   std::string command = "oggenc -Q -q 4 -o " + path + " " + wav;
   if (std::system(command.c_str()) != 0) return ogg;
   std::ifstream in(path, std::ios::binary);
@@ -114,8 +115,8 @@ void BM_StreamRefillVorbis(benchmark::State& state) {
     return;
   }
   std::string path = "/tmp/kestra_bench_music.eog";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()),
-                                              static_cast<std::streamsize>(ogg.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
   HeadlessPlatform platform;
   SetActivePlatform(&platform);
   MusicStream stream;

@@ -232,23 +232,24 @@ int MusicStream::Prefill() {
   return 1;
 }
 
-void MusicStream::RestoreIfLost() {
-  if (!ValidInstance(0)) return;
+bool MusicStream::RestoreIfLost() {
+  if (!ValidInstance(0)) return false;
   std::uint32_t status = 0;
   mixer->GetStatus(instances[0], &status);
-  if (!(status & kStatusLost)) return;
+  if (!(status & kStatusLost)) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (mixer->Restore(instances[0]) != kSoundBufferLost) break;
     if (Platform* p = ActivePlatform()) p->Sleep(10);
   }
   Prefill();
+  return true;
 }
 
 void MusicStream::Play(int instance) {
   if (instance != 0 || !ValidInstance(0)) return;
   mode = 1;
-  RestoreIfLost();
-  Prefill();
+  // A restored buffer has just been filled; filling it again would skip four seconds.
+  if (!RestoreIfLost()) Prefill();
   mixer->Play(instances[0], true);
   timer.Start();
 }
@@ -261,8 +262,7 @@ void MusicStream::PlayLoop(int instance, int start) {
   loopStart -= loopStart % align;
   if (dataSize && loopStart >= dataSize) loopStart = 0;
   mode = 2;
-  RestoreIfLost();
-  Prefill();
+  if (!RestoreIfLost()) Prefill();
   mixer->Play(instances[0], true);
   timer.Start();
 }

@@ -65,7 +65,8 @@ class MusicStream final : public SoundBuffer {
 
   void StopAndPlayQueued();
   void FadeStep();
-  void RestoreIfLost();
+  // Restores a buffer the platform lost and fills it again; true when it did.
+  bool RestoreIfLost();
   int Prefill();
   int NeedsRefill();
   void Refill();

@@ -236,6 +236,18 @@ TEST_F(MusicStreamTest, PrefixedVorbisStreamsAndEndsWhenPlayedOnce) {
   EXPECT_EQ(RmsLeft(heard, 46000, 6 * 44100), 0.0);
 }
 
+TEST_F(MusicStreamTest, ALostBufferIsRestoredAndRefilledBeforePlaying) {
+  auto ramp = RampFrames(30000);
+  SoundHandle h = Open(Write("lost.wav", MakeWav(WavSpec{}, Pcm16(ramp))));
+  platform.SoundOutput()->MarkLost(Stream(h).InstanceBuffer(0));
+  device.PlayLoop(h, 0);
+  EXPECT_EQ(device.IsPlaying(h), 1);
+  RunTicks(h, 1500);
+  const auto& heard = Heard();
+  for (int f = 0; f < 1500 * 441 / 10; f += 101)
+    ASSERT_EQ(heard[f * 2], ramp[(f % 30000) * 2]) << f;
+}
+
 TEST_F(MusicStreamTest, FilesThatAreNeitherWaveNorVorbisGetNoBuffer) {
   auto path = Write("junk.eog", std::vector<std::uint8_t>(5000, 0x41));
   int slot = device.LoadStream(path);

@@ -3,6 +3,7 @@
 
 #include "audio/AudioTestUtil.h"
 #include "audio/SoundDevice.h"
+#include "platform/Encoding.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "res/PackArchive.h"
 
@@ -151,6 +152,23 @@ TEST_F(SoundDeviceTest, SoundsAreFoundInTheArchiveBeforeLooseFiles) {
   EXPECT_EQ(device.Duration(MakeSoundHandle(1, 0)), 10);
   ASSERT_EQ(device.LoadFixed(1, Path("blip.wav")), 1);
   EXPECT_EQ(device.Duration(MakeSoundHandle(1, 0)), 100);
+}
+
+}  // namespace
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+TEST_F(SoundDeviceTest, ALockFailureIsShownWithItsErrorName) {
+  ASSERT_EQ(device.LoadFixed(3, Path("blip.wav")), 1);
+  SoundBuffer* buffer = device.SlotBuffer(3);
+  platform.SoundOutput()->MarkLost(buffer->InstanceBuffer(0));
+  EXPECT_EQ(buffer->CreateInstance(platform.SoundOutput()), -1);
+  ASSERT_EQ(platform.MessageBoxes().size(), 2u);
+  EXPECT_EQ(platform.MessageBoxes()[0].text, Utf8ToSjis("サウンドバッファのロックに失敗"));
+  EXPECT_EQ(platform.MessageBoxes()[0].caption, "");
+  EXPECT_EQ(platform.MessageBoxes()[1].text, "DSERR_BUFFERLOST");
 }
 
 }  // namespace
