@@ -1,4 +1,6 @@
 // Fuzzes the Ogg Vorbis reader over memory: whole-file decoding in both forms, reads and seeks.
+// Run with -detect_leaks=0: Debian's libvorbisfile 1.3.7 loses 8 bytes inside ov_open_callbacks
+// when a seekable open fails part way (seen with valgrind on a plain C caller too).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
