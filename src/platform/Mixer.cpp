@@ -330,6 +330,12 @@ void Mixer::CatchUp() {
 void Mixer::CatchUpLocked() {
   if (!clock) return;
   std::uint64_t target = static_cast<std::uint64_t>(clock()) * kOutputRate / 1000;
+  if (!sink && std::none_of(buffers.begin(), buffers.end(),
+                            [](const auto& entry) { return entry.second->playing; })) {
+    // Nobody listens and nothing moves: the silence need not be made.
+    if (target > framesRendered) framesRendered = target;
+    return;
+  }
   constexpr std::size_t kChunk = 4096;
   while (framesRendered < target) {
     std::size_t n =

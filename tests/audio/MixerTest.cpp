@@ -247,5 +247,23 @@ TEST(MixerClock, ClockedMixerRendersUpToTheClockOnEveryCall) {
   EXPECT_EQ(heard.back(), 1000);
 }
 
+TEST(MixerClock, WithoutASinkSilentStretchesAreSkippedButPlayingSoundsStillAdvance) {
+  Mixer mixer;
+  std::uint32_t now = 0;
+  mixer.SetClock([&] { return now; });
+  now = 86400000;  // a day of engine time passes in one step: nothing to render
+  mixer.CatchUp();
+  EXPECT_EQ(mixer.FramesRendered(), 86400000ull * 441 / 10);
+  Mixer::BufferId id = Filled(mixer, std::vector<std::int16_t>(4410 * 2, 100));
+  mixer.Play(id, false);
+  now += 50;
+  std::uint32_t status = 0;
+  mixer.GetStatus(id, &status);
+  EXPECT_EQ(status & kStatusPlaying, kStatusPlaying);
+  now += 60;  // past its 100 ms
+  mixer.GetStatus(id, &status);
+  EXPECT_EQ(status & kStatusPlaying, 0u);
+}
+
 }  // namespace
 }  // namespace kestra

@@ -14,11 +14,21 @@ HeadlessPlatform::HeadlessPlatform(const PlatformOptions& options)
   if (!options.audioOut.empty()) {
     audioFile.Open(options.audioOut, Mixer::kOutputRate, Mixer::kOutputChannels, audioError);
   }
+  if (audioFile.IsOpen()) InstallAudioSink();
+  mixer.SetClock([this] { return now; });
+}
+
+// Only a run that keeps its sound gets a sink; without one, silent stretches cost nothing.
+void HeadlessPlatform::InstallAudioSink() {
   mixer.SetSink([this](const std::int16_t* frames, std::size_t count) {
     if (audioFile.IsOpen()) audioFile.Append(frames, count);
     if (captureAudio) mixedAudio.insert(mixedAudio.end(), frames, frames + count * 2);
   });
-  mixer.SetClock([this] { return now; });
+}
+
+void HeadlessPlatform::CaptureAudio(bool on) {
+  captureAudio = on;
+  if (on) InstallAudioSink();
 }
 
 bool HeadlessPlatform::FinishAudio(std::string& error) {

@@ -86,7 +86,7 @@ class HeadlessPlatform final : public Platform {
   // ever presented.
   bool WriteFinalFrame(std::string& error) const;
   // Keeps every mixed frame in memory from now on (tests read it with MixedAudio).
-  void CaptureAudio(bool on) { captureAudio = on; }
+  void CaptureAudio(bool on);
   const std::vector<std::int16_t>& MixedAudio() const { return mixedAudio; }
   // Renders the sound up to the present time and completes the --audio-out file.
   bool FinishAudio(std::string& error);
@@ -96,6 +96,7 @@ class HeadlessPlatform final : public Platform {
   void Pump();
   std::uint32_t NextDue() const;
   void TakeShot(const std::string& file);
+  void InstallAudioSink();
 
   PlatformOptions options;
   std::uint32_t now = 0;
