@@ -379,3 +379,87 @@ TEST(TransitionEngineTest, PushRightSlidesTheNewPictureInFromTheLeft) {
 
 }  // namespace
 }  // namespace kestra
+
+namespace kestra {
+namespace {
+
+using test::Rig;
+
+// Which pixels the wipes have brought in after frame f (0-based): a table of predicates.
+struct Reveal {
+  int effect;
+  int frame;
+  bool (*isNew)(int x, int y, int f);
+};
+
+TEST(TransitionEngineTest, WipesRevealTheirLinesFrameByFrame) {
+  const Reveal table[] = {
+      {40, 7, [](int, int y, int f) { return y % 20 <= f; }},
+      {41, 12, [](int x, int, int f) { return x % 20 <= f; }},
+      // The comb: 8-pixel columns from the left (even 8-column groups) and from the right.
+      {43, 10,
+       [](int x, int, int f) {
+         const int g = x / 8;
+         return g % 2 == 0 ? g / 2 <= f : (99 - g) / 2 <= f;
+       }},
+      {49, 9, [](int x, int, int f) { return x >= 780 - 20 * f; }},
+      // Banded doors at n = 12: band b open by d = 240 - 80b around the centre.
+      {45, 12,
+       [](int x, int y, int f) {
+         const int d = 20 * f - 80 * (y / 120);
+         return d >= 0 && x >= 400 - d && x < 400 + d;
+       }},
+  };
+  for (const Reveal& r : table) {
+    Rig rig(true);
+    int wrong = 0;
+    rig.onFrame = [&](int f) {
+      if (f != r.frame) return;
+      for (int y = 0; y < 600; y += 3)
+        for (int x = 0; x < 800; x += 3) {
+          const bool fresh = rig.At(rig.back, x, y) == rig.At(rig.picture, x, y);
+          if (rig.At(rig.old, x, y) == rig.At(rig.picture, x, y)) continue;
+          wrong += fresh != r.isNew(x, y, f);
+        }
+    };
+    rig.Run(r.effect);
+    EXPECT_EQ(wrong, 0) << "effect " << r.effect;
+  }
+}
+
+TEST(TransitionEngineTest, SourceAndDestinationRectanglesPlaceTheEffect) {
+  for (int effect : {0, 20, 10}) {
+    Rig rig(true);
+    const RECT src{100, 100, 300, 200}, dst{400, 300, 600, 400};
+    rig.engine.Transition(rig.picture, effect, TransitionParams(), &src, &dst);
+    EXPECT_EQ(rig.At(rig.back, 400, 300), rig.At(rig.picture, 100, 100)) << effect;
+    EXPECT_EQ(rig.At(rig.back, 599, 399), rig.At(rig.picture, 299, 199)) << effect;
+    // Outside the destination the old picture stays.
+    EXPECT_EQ(rig.At(rig.back, 399, 300), rig.At(rig.old, 399, 300)) << effect;
+    EXPECT_EQ(rig.At(rig.back, 100, 100), rig.At(rig.old, 100, 100)) << effect;
+  }
+}
+
+TEST(TransitionEngineTest, TintStepsTheColourEachPresent) {
+  Rig rig(true);
+  std::vector<std::uint32_t> shown;
+  rig.onPresent = [&] { shown.push_back(rig.At(rig.back, 50, 60)); };
+  // From (blue 0, green 64, red 200) to (blue 96, green 0, red 8): steps +3, -2, -6 per frame.
+  const std::int32_t params[] = {320, 0, 64, 200, 96, 0, 8};
+  rig.Run(72, TransitionParams(params, 7));
+  ASSERT_EQ(shown.size(), 32u);
+  const std::uint32_t o = ColorToXrgb32(test::OldColour(50, 60));
+  auto screen = [](std::uint32_t d, int c) {
+    return d + ((255 - d) * static_cast<std::uint32_t>(c) >> 8);
+  };
+  for (int k = 1; k <= 31; ++k) {
+    // COLORREF bits 16-23 are blue, so params[1] tints blue and params[3] red.
+    const int blue = 3 * k, green = 64 - 2 * k, red = 200 - 6 * k;
+    const std::uint32_t expect = (screen((o >> 16) & 0xFF, red) << 16) |
+                                 (screen((o >> 8) & 0xFF, green) << 8) | screen(o & 0xFF, blue);
+    EXPECT_EQ(shown[k - 1], expect) << k;
+  }
+}
+
+}  // namespace
+}  // namespace kestra
