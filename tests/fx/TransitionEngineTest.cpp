@@ -463,3 +463,60 @@ TEST(TransitionEngineTest, TintStepsTheColourEachPresent) {
 
 }  // namespace
 }  // namespace kestra
+
+namespace kestra {
+namespace {
+
+using test::Rig;
+
+// The turning fades and mosaics replayed step by step with the same surface operations on a
+// replica of the back surface: angles, their changes, levels, sizes and grid anchors.
+TEST(TransitionEngineTest, TurningFadesAndMosaicsFollowTheirSequences) {
+  for (int effect : {33, 34, 35, 36, 60, 61}) {
+    Rig rig(true);
+    BlitSurface* replica = rig.out->CreateBlitSurface(0);
+    ASSERT_EQ(replica->Create(800, 600), 0);
+    replica->Blt(0, 0, rig.old, nullptr);
+    const RECT screen{0, 0, 800, 600};
+    std::vector<std::function<void()>> steps;
+    if (effect <= 36) {
+      int a = (effect == 33 || effect == 35) ? -10 : 10;
+      const int change = effect == 33 ? -3 : effect == 34 ? 3 : effect == 35 ? -2 : 2;
+      const int count = effect <= 34 ? 15 : 31, levelStep = effect <= 34 ? 16 : 8;
+      for (int k = 1; k <= count; ++k) {
+        const float angle = static_cast<float>((k + 1) * a) * 0.01745f;
+        a += change;
+        steps.push_back([&rig, replica, angle, k, levelStep] {
+          rig.old->RotateInto(replica, angle, 0);
+          replica->BltAlpha(0, 0, rig.picture, nullptr, k * levelStep);
+        });
+      }
+    } else {
+      const bool wide = effect == 61;
+      for (int s = wide ? 2 : 8; s <= (wide ? 256 : 64); s *= 2) {
+        steps.push_back([&rig, replica, s, screen] {
+          replica->Blt(0, 0, rig.old, nullptr);
+          replica->Mosaic(s, &screen, 1, 0, 0);
+        });
+      }
+      for (int s = wide ? 256 : 128; s >= (wide ? 4 : 8); s /= 2) {
+        steps.push_back([&rig, replica, s, screen] {
+          replica->Blt(0, 0, rig.picture, nullptr);
+          replica->Mosaic(s, &screen, 1, 800, 600);
+        });
+      }
+    }
+    int wrong = 0;
+    rig.onFrame = [&](int f) {
+      ASSERT_LT(f, static_cast<int>(steps.size()));
+      steps[f]();
+      wrong += 800 * 600 - rig.Matching(rig.back, replica);
+    };
+    rig.Run(effect);
+    EXPECT_EQ(rig.Frames(), static_cast<int>(steps.size())) << effect;
+    EXPECT_EQ(wrong, 0) << "effect " << effect;
+  }
+}
+
+}  // namespace
+}  // namespace kestra
