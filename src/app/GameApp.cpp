@@ -139,6 +139,8 @@ void GameApp::SetWait(std::uint16_t milliseconds) {
 
 void GameApp::Release() {
   commandLine.Clear();
+  // Movie sound plays through the mixer and movie pictures through the window: both go first.
+  moviePlayer.Shutdown(true);
   ShutdownGameSound();
   for (auto& entry : sceneTable) entry.reset();
   if (screenOutput) {
@@ -168,6 +170,8 @@ int GameApp::CurrentSceneMode() {
 }
 
 int GameApp::Tick() {
+  // Movies keep playing between the scenes' own polls, as they would on a thread of their own.
+  moviePlayer.Update();
   for (;;) {
     int started = currentScene;
     if (!GetScene(started)) return 0;
@@ -204,6 +208,8 @@ void GameApp::FillBackRect(const RECT& rect, COLORREF colour) {
 
 void GameApp::PresentBackSurface(const RECT& rect) {
   if (screenOutput) screenOutput->Present(&rect);
+  // A playing movie stays above the window's own picture, as a child window would.
+  moviePlayer.Repaint(rect);
 }
 
 }  // namespace kestra

@@ -9,6 +9,7 @@
 #include "app/AppServices.h"
 #include "app/DataLocation.h"
 #include "app/Scene.h"
+#include "movie/MoviePlayer.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
 #include "res/ByteString.h"
@@ -87,6 +88,8 @@ class GameApp final : public AppServices {
   std::uint32_t waitUntil = 0;  // end of a script-requested wait, 0 = none
   std::array<std::unique_ptr<Scene>, kSceneCount> sceneTable;
   int currentScene = 0;
+  // The ten movie slots; shown over the back surface by GameMovies (app/GameMovies.h).
+  MoviePlayer moviePlayer;
 
  private:
   void BuildSceneTable();

@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameMain.h"
+#include "app/GameMovies.h"
 #include "audio/GameSound.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/ScreenOutput.h"
@@ -113,7 +114,13 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
   std::string reason;
   int result = StartupLoadScenario(ScriptDataDir(), runMode, TheGameApp().title, reason);
   // Flag numbers a damaged file puts out of range are reported where the compiler reports.
-  if (result) TheScriptVM().SetLogPath(ScriptDataDir() + "/compile.log");
+  if (result) {
+    TheScriptVM().SetLogPath(ScriptDataDir() + "/compile.log");
+    // The movie commands play through the game's movie player.
+    VmServices services = TheScriptVM().InstalledServices();
+    services.movie = &TheGameMovies();
+    TheScriptVM().SetServices(services);
+  }
   return Outcome(result, reason);
 }
 
@@ -170,6 +177,7 @@ void ShellSeams::ServiceMusicStream() { TheSoundChannels().ServiceMusic(); }
 
 void ShellSeams::ApplyMusicVolume(int attenuation) {
   TheSoundChannels().ApplyMusicVolume(attenuation);
+  TheGameApp().moviePlayer.SetVolume(attenuation, -1);
 }
 
 void ShellSeams::ApplySoundVolume(int attenuation) {

@@ -204,6 +204,7 @@ void MoviePlayer::DrawIntoLayer(const Slot& s) {
 void MoviePlayer::UpdateSlot(Slot& s, std::uint32_t now) {
   if (!s.active || !s.decoder) return;
   const std::int64_t media = MediaTime(s, now);
+  if (s.sink) s.sink->Service();
   if (s.decoder->AdvanceTo(media)) {
     DrawIntoLayer(s);
     const RECT area = Intersect(s.rect, owner->ClientRect());

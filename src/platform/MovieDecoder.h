@@ -39,6 +39,8 @@ class MovieAudioSink {
   virtual void SetPaused(bool paused) = 0;
   // Drops everything queued and not yet heard (stop, rewind).
   virtual void Flush() = 0;
+  // Called on every update of the movie, pushed sound or not, so a sink can follow its output.
+  virtual void Service() {}
 };
 
 // A seekable stream of container bytes. Reading through this instead of a path lets the same

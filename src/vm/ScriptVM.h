@@ -66,6 +66,8 @@ class ScriptVM {
 
   // Wiring.
   void SetServices(const VmServices& services);
+  // The services in use (every pointer set), so one subsystem can replace only its own.
+  const VmServices& InstalledServices() const { return services; }
   void SetAppServices(AppServices* app) { appOverride = app; }
   // Message boxes (text, caption); empty: the platform's box with the warning icon.
   std::function<void(const ByteString& text, const ByteString& caption)> messageBox;

@@ -1,0 +1,158 @@
+// The game's side of the movie player: folder and disc search, volume from the music level, the
+// live record, and the interpreter's movie commands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/GameMovies.h"
+#include "common/TestPaths.h"
+#include "movie/MovieClips.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "save/SaveStore.h"
+#include "save/SystemData.h"
+
+namespace kestra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameMoviesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    const std::string clip = test::ClipPath(test::Clip::kBarsWithTone, &error);
+    ASSERT_FALSE(clip.empty()) << error;
+    root = test::ScratchDir("game-movies");
+    fs::create_directories(root + "/game/movie");
+    fs::copy_file(clip, root + "/game/movie/opening.avi");
+    fs::create_directories(root + "/disc/setup/movie");
+    fs::copy_file(clip, root + "/disc/setup/movie/ending.avi");
+    app.dataLocation.SetProgramDir(ByteString(root + "/game"));
+    app.dataLocation.volumeFinder = [this](std::string_view label) {
+      return label == "VELKA2" ? root + "/disc" : std::string();
+    };
+    SetActivePlatform(&platform);
+    ASSERT_TRUE(platform.CreateMainWindow(ByteString("movies"), 800, 600));
+    GlobalSystemData().SetMusicVolume(90);
+    GlobalSystemData().SetGlobalFlag(10, 0);
+    GlobalSaveStore().ClearLive();
+  }
+  void TearDown() override {
+    app.moviePlayer.Shutdown(true);
+    SetActivePlatform(nullptr);
+  }
+  FieldBlock Live() { return GlobalSaveStore().Live().Fields(); }
+
+  std::string root;
+  HeadlessPlatform platform;
+  GameApp app;
+  GameMovies movies{app};
+};
+
+TEST_F(GameMoviesTest, VolumeFollowsTheMusicLevel) {
+  struct Case {
+    int level, attenuation;
+  };
+  const RECT rect{10, 20, 74, 68};
+  for (const Case& c :
+       {Case{100, 0}, Case{90, -500}, Case{50, -2500}, Case{1, -4950}, Case{0, -9999}}) {
+    SCOPED_TRACE(c.level);
+    GlobalSystemData().SetMusicVolume(c.level);
+    ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), &rect, 2), kMovieOk);
+    EXPECT_EQ(app.moviePlayer.Volume(2), c.attenuation);
+    EXPECT_EQ(app.moviePlayer.SlotRect(2).right, 74);
+  }
+}
+
+TEST_F(GameMoviesTest, ProgramFolderThenDiscThenFailure) {
+  // Found without regard to ASCII case, as every loose data file is.
+  EXPECT_EQ(movies.OpenMovie(ByteString("OPENING.AVI"), nullptr, 0), kMovieOk);
+  EXPECT_TRUE(app.moviePlayer.IsActive(0));
+  EXPECT_EQ(app.moviePlayer.name.View(), root + "/game/movie/OPENING.AVI") << "the path as asked";
+  app.moviePlayer.Stop(0);
+  EXPECT_EQ(movies.OpenMovie(ByteString("ending.avi"), nullptr, 0), kMovieOk);
+  EXPECT_EQ(app.moviePlayer.name.View(), root + "/disc/setup/movie/ending.avi");
+  app.moviePlayer.Stop(0);
+  for (const char* name : {"missing.avi", "../movie/opening.avi", "/etc/passwd", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(movies.OpenMovie(ByteString(name), nullptr, 0), kMovieFileNotFound);
+    EXPECT_EQ(app.moviePlayer.playing, 0);
+  }
+  // A slot the player does not have is refused, not used.
+  const RECT rect{0, 0, 64, 48};
+  EXPECT_EQ(movies.OpenMovie(ByteString("opening.avi"), &rect, 10), kMovieInvalidArg);
+}
+
+TEST_F(GameMoviesTest, PlayMovieRecordsTheMovieAndLoopsInARectangle) {
+  const RECT rect{100, 100, 164, 148};
+  ASSERT_EQ(movies.PlayMovie(ByteString("opening.avi"), &rect, 0), kMovieOk);
+  EXPECT_EQ(app.moviePlayer.loop, 1);
+  EXPECT_EQ(Live().TextView(save_record::kMovieName), "opening.avi");
+  EXPECT_EQ(Live().Get32(save_record::kMovieRect, 0), 100);
+  EXPECT_EQ(Live().Get32(save_record::kMovieRect, 3), 148);
+  for (int t = 0; t < 4500; t += 10) {
+    ASSERT_EQ(app.moviePlayer.Poll(), 1);
+    platform.Sleep(10);
+  }
+  EXPECT_EQ(app.moviePlayer.LoopCount(0), 2);
+  movies.ReleaseAll();
+  EXPECT_EQ(app.moviePlayer.Poll(), 0);
+
+  // Over the whole window it plays once; the record holds the whole screen.
+  ASSERT_EQ(movies.PlayMovie(ByteString("opening.avi"), nullptr, 0), kMovieOk);
+  EXPECT_EQ(app.moviePlayer.loop, 0);
+  EXPECT_EQ(Live().Get32(save_record::kMovieRect, 2), 800);
+  EXPECT_EQ(Live().Get32(save_record::kMovieRect, 3), 600);
+  while (app.moviePlayer.Poll() && platform.TimeGetTime() < 20000) platform.Sleep(10);
+  EXPECT_LT(platform.TimeGetTime(), 7000u);
+}
+
+TEST_F(GameMoviesTest, MoviesSwitchedOffPlayNothingButAreStillRecorded) {
+  GlobalSystemData().SetGlobalFlag(10, 1);
+  const RECT rect{0, 0, 64, 48};
+  EXPECT_NE(movies.PlayMovie(ByteString("opening.avi"), &rect, 0), kMovieOk);
+  EXPECT_FALSE(app.moviePlayer.IsActive(0));
+  EXPECT_EQ(app.moviePlayer.loop, 0);
+  EXPECT_EQ(Live().TextView(save_record::kMovieName), "opening.avi");
+}
+
+TEST_F(GameMoviesTest, InterpreterCommandsReachThePlayer) {
+  // The short form's zero rectangle means the whole window.
+  movies.StartMovie(ByteString("opening.avi"), MovieRect{}, 0, false);
+  EXPECT_TRUE(app.moviePlayer.IsActive(0));
+  EXPECT_EQ(app.moviePlayer.SlotRect(0).right, 800);
+  EXPECT_EQ(platform.TimeGetTime(), 0u) << "playing at once: no wait";
+  movies.SetRate(0, 1.5);
+  EXPECT_EQ(app.moviePlayer.Rate(0), 1.5);
+  movies.TogglePause();
+  EXPECT_TRUE(app.moviePlayer.IsPaused(0));
+  movies.TogglePause();
+  EXPECT_FALSE(app.moviePlayer.IsPaused(0));
+  movies.ReleaseAll();
+  EXPECT_FALSE(app.moviePlayer.IsActive(0));
+
+  movies.StartMovie(ByteString("opening.avi"), MovieRect{8, 8, 72, 56}, 5, true);
+  EXPECT_TRUE(app.moviePlayer.IsActive(5));
+  EXPECT_EQ(app.moviePlayer.loop, 1);
+  movies.ReleaseAll();
+
+  // A movie that is not there is waited for at most 500 ms, then the story goes on.
+  const std::uint32_t before = platform.TimeGetTime();
+  movies.StartMovie(ByteString("missing.avi"), MovieRect{}, 0, false);
+  EXPECT_FALSE(app.moviePlayer.IsActive(0));
+  EXPECT_GE(platform.TimeGetTime() - before, 500u);
+  EXPECT_LT(platform.TimeGetTime() - before, 520u);
+}
+
+TEST_F(GameMoviesTest, MovieSoundIsMixedIntoTheHeadlessOutput) {
+  ASSERT_NE(platform.SoundOutput(), nullptr);
+  ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), nullptr, 0), kMovieOk);
+  EXPECT_EQ(platform.SoundOutput()->BufferCount(), 1) << "one ring buffer for the movie's sound";
+  while (app.moviePlayer.Poll() && platform.TimeGetTime() < 5000) platform.Sleep(10);
+  EXPECT_EQ(platform.SoundOutput()->BufferCount(), 0) << "released with the movie";
+}
+
+}  // namespace
+}  // namespace kestra
