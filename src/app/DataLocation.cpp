@@ -161,11 +161,17 @@ int DataLocation::OpenMovie(const ByteString& name,
   return result;
 }
 
-int DataLocation::LoadLoose(Surface* surface, const ByteString& name, const char* extension) {
-  const ByteString path = Join(cgDir, "", name, extension);
+int DataLocation::LoadLoose(Surface* surface, const ByteString& dir, const ByteString& name,
+                            const char* extension) {
+  const ByteString path = Join(dir, "", name, extension);
   if (!FileExists(path.View())) return 0;
   ImageLoader loader;
   return Ok(loader.LoadFile(surface, path.CStr())) ? 1 : 0;
+}
+
+int DataLocation::LoadThumbnail(Surface* surface, const ByteString& name) {
+  if (thumbnailDir.Empty() || thumbnailDir == cgDir) return 0;
+  return LoadLoose(surface, thumbnailDir, name, ".bmp");
 }
 
 int DataLocation::LoadPicture(Surface* surface, const ByteString& name) {
@@ -173,7 +179,10 @@ int DataLocation::LoadPicture(Surface* surface, const ByteString& name) {
   surface->Destroy();
   const bool safe = IsSafeDataName(name.View());
   if (looseGraphics) {
-    if (safe && (LoadLoose(surface, name, ".cwp") || LoadLoose(surface, name, ".bmp"))) return 1;
+    if (safe && (LoadLoose(surface, cgDir, name, ".cwp") || LoadLoose(surface, cgDir, name, ".bmp") ||
+                 LoadThumbnail(surface, name))) {
+      return 1;
+    }
     // "The picture file [name] does not exist. It may not have been installed correctly, so
     // please contact us."
     ByteString text(Utf8ToSjis("画像ファイル「"));
@@ -198,7 +207,10 @@ int DataLocation::LoadPicture(Surface* surface, const ByteString& name) {
     // A member that cannot be read or decoded leaves the loose files to try.
     surface->Destroy();
   }
-  if (LoadLoose(surface, name, ".bmp") || LoadLoose(surface, name, ".cwp")) return 1;
+  if (LoadLoose(surface, cgDir, name, ".bmp") || LoadLoose(surface, cgDir, name, ".cwp") ||
+      LoadThumbnail(surface, name)) {
+    return 1;
+  }
   surface->Destroy();
   return 0;
 }

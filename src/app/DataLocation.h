@@ -73,6 +73,9 @@ class DataLocation {
   ByteString graphicsPackName = "v2_gra.pck";
   ByteString saveFileName = "v2_save.sav";
   ByteString cgDir;
+  // Where the save screen writes its thumbnails when that is not cgDir (the saves can live in a
+  // per-user folder); LoadPicture looks there last for a ".bmp". Empty: nowhere else.
+  ByteString thumbnailDir;
   ByteString voiceDir;
   int looseGraphics = 0;
   int looseVoices = 0;
@@ -81,7 +84,10 @@ class DataLocation {
  private:
   // The disc form of a folder: disc root + "setup/" + kind + name, or "" without a disc.
   ByteString DiscPath(const char* kind, const ByteString& name) const;
-  int LoadLoose(Surface* surface, const ByteString& name, const char* extension);
+  int LoadLoose(Surface* surface, const ByteString& dir, const ByteString& name,
+                const char* extension);
+  // The thumbnail folder's ".bmp", when there is one apart from cgDir.
+  int LoadThumbnail(Surface* surface, const ByteString& name);
 
   std::unique_ptr<PackArchive> graphicsPack;
   ByteString caption;

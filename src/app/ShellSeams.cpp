@@ -80,8 +80,12 @@ void ShellSeams::LocateVoicesAndStartSound(GameApp& app) {
 
 // Persistence: the save store and the system data.
 void ShellSeams::LoadSaveAndSystemData() {
-  const GameApp& app = TheGameApp();
+  GameApp& app = TheGameApp();
   OpenPlayerFiles(std::string(app.programDir.View()), app.title, SaveDirectoryOverride());
+  // Thumbnails are written beside the save file, which may be a per-user folder.
+  ByteString thumbnails(GlobalSaveStore().Directory());
+  thumbnails.AppendChar('/');
+  app.dataLocation.thumbnailDir = thumbnails;
 }
 
 int ShellSeams::ScreenModeSetting() { return GlobalSystemData().ScreenMode(); }

@@ -103,6 +103,26 @@ TEST_F(DataLocationTest, LooseModeShowsTheMissingPictureMessage) {
   EXPECT_EQ(box.style, MB_ICONWARNING);
 }
 
+TEST_F(DataLocationTest, ThumbnailsInTheSaveFolderAreFoundInBothModes) {
+  // The saves (and their thumbnails) may live in a per-user folder apart from cg/.
+  const std::string saves = dir + "/saves";
+  ASSERT_TRUE(MakeDirectory(saves));
+  WriteBmp(saves + "/p_SaveThumb03.bmp", 0x00778899);
+  for (bool withArchive : {false, true}) {
+    if (withArchive) WriteArchive(dir + "/cg/v2_gra.pck", "p_bg.cwp", 0x00112233);
+    DataLocation loc;
+    Locate(loc);
+    EXPECT_EQ(loc.looseGraphics, withArchive ? 0 : 1);
+    BlitSurface* s = out.CreateBlitSurface(0);
+    EXPECT_EQ(loc.LoadPicture(s, "p_SaveThumb03"), 0) << "no thumbnail folder given yet";
+    loc.thumbnailDir = ByteString(std::string_view(saves + "/"));
+    ASSERT_EQ(loc.LoadPicture(s, "p_SaveThumb03"), 1);
+    EXPECT_EQ(test::Px32(*s, 1, 1), 0x00778899u);
+    // Only thumbnails' ".bmp" are looked for there, and names still cannot leave the folder.
+    EXPECT_EQ(loc.LoadPicture(s, "../saves/p_SaveThumb03"), 0);
+  }
+}
+
 TEST_F(DataLocationTest, NamesLeavingTheFolderAreMissing) {
   WriteCwdp(dir + "/outside.cwp", 0);
   DataLocation loc;
