@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/FileSystem.h"
+
 namespace kestra {
 
 int SoundChannels::VolumeFromLevel(int level) {
@@ -13,10 +15,11 @@ int SoundChannels::VolumeFromLevel(int level) {
 namespace {
 
 // Voice and sound names come from the scenario and become parts of paths: a name that could
-// leave the voice folder (a '/' anywhere, so no ".." component either) is treated as missing.
+// leave the voice folder (a separator anywhere, so no ".." component either) is treated as
+// missing. Names are Windows-style, so a backslash that is not a Shift-JIS trail byte counts too.
 bool IsPlainName(const ByteString& name) {
-  return !name.Empty() && name.View().find('/') == std::string_view::npos &&
-         name.View().find('\0') == std::string_view::npos;
+  if (name.Empty() || name.View().find('\0') != std::string_view::npos) return false;
+  return NormalizeSeparators(name.View()).find('/') == std::string::npos;
 }
 
 }  // namespace

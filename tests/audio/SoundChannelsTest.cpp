@@ -110,6 +110,12 @@ TEST_F(SoundChannelsTest, NamesThatLeaveTheVoiceFolderAreNotLoaded) {
   EXPECT_EQ(device.IsPlaying(SoundChannels::kSoundHandle), 0);
   channels.PlayVoice(ByteString("/" + dir + "/secret"));
   EXPECT_EQ(device.IsPlaying(SoundChannels::kVoiceHandle), 0);
+  channels.PlayVoice(ByteString("..\\secret"));
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kVoiceHandle), 0);
+  // A Shift-JIS name whose trail byte is 0x5C is a plain name ("表" is 95 5C).
+  Put(env.voiceDir + "\x95\x5C.wav", 441);
+  channels.PlayVoice(ByteString("\x95\x5C"));
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kVoiceHandle), 1);
 }
 
 TEST_F(SoundChannelsTest, EffectsAndTheLoopSoundUseTheSoundLevel) {
