@@ -20,7 +20,7 @@ inline void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 }
 
 // A RIFF WAVE image: optional extra chunks before "data", a chosen format tag.
-struct WavSpec {
+struct WavLayout {
   int channels = 2;
   int rate = 44100;
   int bits = 16;
@@ -28,22 +28,22 @@ struct WavSpec {
   std::vector<std::uint8_t> before;  // raw chunks placed between "fmt " and "data"
 };
 
-inline std::vector<std::uint8_t> MakeWav(const WavSpec& spec,
+inline std::vector<std::uint8_t> MakeWav(const WavLayout& layout,
                                          const std::vector<std::uint8_t>& pcm) {
   std::vector<std::uint8_t> out;
   PutTag(out, "RIFF");
-  PutLe(out, static_cast<std::uint32_t>(36 + spec.before.size() + pcm.size()), 4);
+  PutLe(out, static_cast<std::uint32_t>(36 + layout.before.size() + pcm.size()), 4);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
   PutLe(out, 16, 4);
-  PutLe(out, static_cast<std::uint32_t>(spec.formatTag), 2);
-  PutLe(out, static_cast<std::uint32_t>(spec.channels), 2);
-  PutLe(out, static_cast<std::uint32_t>(spec.rate), 4);
-  int align = spec.channels * spec.bits / 8;
-  PutLe(out, static_cast<std::uint32_t>(spec.rate * align), 4);
+  PutLe(out, static_cast<std::uint32_t>(layout.formatTag), 2);
+  PutLe(out, static_cast<std::uint32_t>(layout.channels), 2);
+  PutLe(out, static_cast<std::uint32_t>(layout.rate), 4);
+  int align = layout.channels * layout.bits / 8;
+  PutLe(out, static_cast<std::uint32_t>(layout.rate * align), 4);
   PutLe(out, static_cast<std::uint32_t>(align), 2);
-  PutLe(out, static_cast<std::uint32_t>(spec.bits), 2);
-  for (std::uint8_t b : spec.before) out.push_back(b);
+  PutLe(out, static_cast<std::uint32_t>(layout.bits), 2);
+  for (std::uint8_t b : layout.before) out.push_back(b);
   PutTag(out, "data");
   PutLe(out, static_cast<std::uint32_t>(pcm.size()), 4);
   for (std::uint8_t b : pcm) out.push_back(b);

@@ -23,9 +23,10 @@ class GameSoundTest : public ::testing::Test {
     dir = ScratchDir("game_sound");
     RunCommand("mkdir -p '" + dir + "/bgm' '" + dir + "/voice'");
     // Track 1: a 441 Hz sine at 16000; track 2: a 882 Hz sine at 8000; a voice of 0.5 s DC.
-    Write("bgm/01.wav", MakeWav(WavSpec{}, Pcm16(SineFrames(44100, 44100, 441, 16000))));
-    Write("bgm/02.wav", MakeWav(WavSpec{}, Pcm16(SineFrames(44100, 44100, 882, 8000))));
-    Write("voice/hello.wav", MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(22050 * 2, 4000))));
+    Write("bgm/01.wav", MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 441, 16000))));
+    Write("bgm/02.wav", MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 882, 8000))));
+    Write("voice/hello.wav",
+          MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(22050 * 2, 4000))));
     PlatformOptions options;
     options.audioOut = dir + "/out.wav";
     options.maxMs = 60000;

@@ -58,7 +58,7 @@ class MusicStreamTest : public ::testing::Test {
 };
 
 TEST_F(MusicStreamTest, RingIsFourSecondsInQuarterSecondBlocks) {
-  auto stereo = Write("a.wav", MakeWav(WavSpec{}, Pcm16(RampFrames(30000))));
+  auto stereo = Write("a.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(30000))));
   SoundHandle h = Open(stereo);
   MusicStream& s = Stream(h);
   EXPECT_EQ(s.BufferSize(), 705600u);
@@ -69,17 +69,17 @@ TEST_F(MusicStreamTest, RingIsFourSecondsInQuarterSecondBlocks) {
   EXPECT_EQ(s.LoopStartFromMs(1000), 0u);  // past the data's end
   EXPECT_EQ(s.DurationMs(), 680);
 
-  WavSpec monoSpec;
-  monoSpec.channels = 1;
-  monoSpec.rate = 22050;
+  WavLayout monoLayout;
+  monoLayout.channels = 1;
+  monoLayout.rate = 22050;
   std::vector<std::int16_t> mono(22050 * 2, 100);
-  SoundHandle m = Open(Write("m.wav", MakeWav(monoSpec, Pcm16(mono))));
+  SoundHandle m = Open(Write("m.wav", MakeWav(monoLayout, Pcm16(mono))));
   // A sixteenth of four seconds is 11025 bytes, half a frame too many: blocks stay whole frames.
   EXPECT_EQ(Stream(m).BlockSize(), 11024u);
   EXPECT_EQ(Stream(m).BufferSize(), 11024u * 16);
   EXPECT_EQ(Stream(m).LoopStartFromMs(1000), 44100u);
 
-  WavSpec rate48;
+  WavLayout rate48;
   rate48.rate = 48000;
   SoundHandle r = Open(Write("r.wav", MakeWav(rate48, Pcm16(RampFrames(96000)))));
   EXPECT_EQ(Stream(r).LoopStartFromMs(1000), 0u);
@@ -88,7 +88,7 @@ TEST_F(MusicStreamTest, RingIsFourSecondsInQuarterSecondBlocks) {
 TEST_F(MusicStreamTest, LoopingRefillsCarryOnFromTheLoopStart) {
   const int frames = 30000, loopFrame = 10000;
   auto ramp = RampFrames(frames);
-  SoundHandle h = Open(Write("loop.wav", MakeWav(WavSpec{}, Pcm16(ramp))));
+  SoundHandle h = Open(Write("loop.wav", MakeWav(WavLayout{}, Pcm16(ramp))));
   device.PlayLoop(h, loopFrame * 4);
   EXPECT_EQ(Stream(h).Mode(), 2);
   EXPECT_TRUE(Stream(h).TimerActive());
@@ -109,7 +109,7 @@ TEST_F(MusicStreamTest, LoopingRefillsCarryOnFromTheLoopStart) {
 TEST_F(MusicStreamTest, AStalledMainThreadCatchesUpInOrder) {
   const int frames = 50000;
   auto ramp = RampFrames(frames);
-  SoundHandle h = Open(Write("stall.wav", MakeWav(WavSpec{}, Pcm16(ramp))));
+  SoundHandle h = Open(Write("stall.wav", MakeWav(WavLayout{}, Pcm16(ramp))));
   device.PlayLoop(h, 0);
   // No tick for 1.5 seconds: the ring (4 s) still holds what plays meanwhile.
   RunTicks(h, 8000, 2000, 3500);
@@ -123,7 +123,7 @@ TEST_F(MusicStreamTest, AStalledMainThreadCatchesUpInOrder) {
 
 TEST_F(MusicStreamTest, PlayedOnceItEndsAfterTheRingHasEmptied) {
   auto ramp = RampFrames(44100);
-  SoundHandle h = Open(Write("once.wav", MakeWav(WavSpec{}, Pcm16(ramp))));
+  SoundHandle h = Open(Write("once.wav", MakeWav(WavLayout{}, Pcm16(ramp))));
   device.Play(h);
   EXPECT_EQ(Stream(h).Mode(), 1);
   RunTicks(h, 3900);
@@ -144,7 +144,7 @@ TEST_F(MusicStreamTest, PlayedOnceItEndsAfterTheRingHasEmptied) {
 
 TEST_F(MusicStreamTest, FadeOutFollowsACosineToSilenceThenStops) {
   auto tone = SineFrames(44100, 44100, 441, 20000);
-  SoundHandle h = Open(Write("tone.wav", MakeWav(WavSpec{}, Pcm16(tone))));
+  SoundHandle h = Open(Write("tone.wav", MakeWav(WavLayout{}, Pcm16(tone))));
   device.PlayLoop(h, 0);
   device.SetVolume(h, -600);
   RunTicks(h, 1020);
@@ -175,9 +175,9 @@ TEST_F(MusicStreamTest, FadeOutFollowsACosineToSilenceThenStops) {
 }
 
 TEST_F(MusicStreamTest, AQueuedTrackStartsWhenTheFadeEnds) {
-  SoundHandle h = Open(Write("first.wav", MakeWav(WavSpec{}, Pcm16(RampFrames(44100)))));
+  SoundHandle h = Open(Write("first.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(44100)))));
   auto second =
-      Write("second.wav", MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(88200, 3000))));
+      Write("second.wav", MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(88200, 3000))));
   device.PlayLoop(h, 0);
   RunTicks(h, 500);
   device.QueueTrack(h, second, -2000, 1);
@@ -191,7 +191,7 @@ TEST_F(MusicStreamTest, AQueuedTrackStartsWhenTheFadeEnds) {
 }
 
 TEST_F(MusicStreamTest, FadeInRisesToTheVolumeItHad) {
-  SoundHandle h = Open(Write("in.wav", MakeWav(WavSpec{}, Pcm16(RampFrames(44100)))));
+  SoundHandle h = Open(Write("in.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(44100)))));
   device.PlayLoop(h, 0);
   device.SetVolume(h, -1000);
   device.FadeIn(h, 1);
@@ -205,7 +205,7 @@ TEST_F(MusicStreamTest, FadeInRisesToTheVolumeItHad) {
 }
 
 TEST_F(MusicStreamTest, VorbisMusicLoopsWithoutAGap) {
-  auto wav = MakeWav(WavSpec{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
+  auto wav = MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
   auto ogg = Bytes(EncodeOgg(dir, wav));
   ASSERT_FALSE(ogg.empty());
   SoundHandle h = Open(Write("01.eog", ogg));
@@ -221,7 +221,7 @@ TEST_F(MusicStreamTest, VorbisMusicLoopsWithoutAGap) {
 }
 
 TEST_F(MusicStreamTest, PrefixedVorbisStreamsAndEndsWhenPlayedOnce) {
-  auto wav = MakeWav(WavSpec{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
+  auto wav = MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
   auto ogg = Bytes(EncodeOgg(dir, wav));
   std::vector<std::uint8_t> crm = {'C', 'R', 'M', 0};
   PutLe(crm, 44100 * 4, 4);
@@ -238,7 +238,7 @@ TEST_F(MusicStreamTest, PrefixedVorbisStreamsAndEndsWhenPlayedOnce) {
 
 TEST_F(MusicStreamTest, ALostBufferIsRestoredAndRefilledBeforePlaying) {
   auto ramp = RampFrames(30000);
-  SoundHandle h = Open(Write("lost.wav", MakeWav(WavSpec{}, Pcm16(ramp))));
+  SoundHandle h = Open(Write("lost.wav", MakeWav(WavLayout{}, Pcm16(ramp))));
   platform.SoundOutput()->MarkLost(Stream(h).InstanceBuffer(0));
   device.PlayLoop(h, 0);
   EXPECT_EQ(device.IsPlaying(h), 1);

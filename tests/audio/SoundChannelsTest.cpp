@@ -53,7 +53,7 @@ class SoundChannelsTest : public ::testing::Test {
     SetActivePlatform(nullptr);
   }
   void Put(const std::string& path, int frames, std::int16_t level = 1000) {
-    auto wav = MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(frames * 2, level)));
+    auto wav = MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(frames * 2, level)));
     WriteFileBytes(path, std::string(wav.begin(), wav.end()));
   }
   void Advance(std::uint32_t ms) {

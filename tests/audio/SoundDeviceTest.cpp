@@ -17,7 +17,7 @@ class SoundDeviceTest : public ::testing::Test {
   void SetUp() override {
     SetActivePlatform(&platform);
     dir = ScratchDir("sound_device");
-    wav = MakeWav(WavSpec{}, Pcm16(RampFrames(4410)));
+    wav = MakeWav(WavLayout{}, Pcm16(RampFrames(4410)));
     WriteFileBytes(dir + "/blip.wav", std::string(wav.begin(), wav.end()));
     ASSERT_EQ(device.Init(platform.SoundOutput(), ByteString(), 100, 2, 44100, 16), kSoundOk);
   }
@@ -140,7 +140,7 @@ TEST_F(SoundDeviceTest, SoundsAreFoundInTheArchiveBeforeLooseFiles) {
   device.Shutdown();
   PackArchive builder;
   MemoryFile member;
-  std::vector<std::uint8_t> other = MakeWav(WavSpec{}, Pcm16(RampFrames(441)));
+  std::vector<std::uint8_t> other = MakeWav(WavLayout{}, Pcm16(RampFrames(441)));
   member.LoadFromMemory(other.data(), static_cast<std::uint32_t>(other.size()));
   std::string archive = dir + "/v2_wave.pck";
   ASSERT_EQ(builder.BeginBuild(1), FileResult::kOk);

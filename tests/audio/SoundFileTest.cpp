@@ -14,7 +14,7 @@ using namespace test;
 
 TEST(WavFile, PcmSamplesComeOutAsStored) {
   auto pcm = Pcm16(RampFrames(300));
-  auto wav = MakeWav(WavSpec{}, pcm);
+  auto wav = MakeWav(WavLayout{}, pcm);
   SoundBuffer sound;
   ASSERT_EQ(sound.LoadFrom(wav.data(), wav.size(), 1), 1);
   EXPECT_EQ(sound.Kind(), SoundKind::kWave);
@@ -38,10 +38,10 @@ TEST(WavFile, UnknownChunksBeforeDataAreSkippedBySize) {
   PutTag(extra, "data");
   extra.push_back(0x7F);
   extra.push_back(0);  // pad
-  WavSpec spec;
-  spec.before = extra;
+  WavLayout layout;
+  layout.before = extra;
   auto pcm = Pcm16(RampFrames(10));
-  auto wav = MakeWav(spec, pcm);
+  auto wav = MakeWav(layout, pcm);
   WavInfo info;
   ASSERT_EQ(ParseWav(wav.data(), wav.size(), wav.size(), info), SoundFileResult::kOk);
   EXPECT_EQ(info.dataSize, pcm.size());
@@ -50,7 +50,7 @@ TEST(WavFile, UnknownChunksBeforeDataAreSkippedBySize) {
 }
 
 TEST(WavFile, DataClaimingMoreThanTheFileIsCutToWholeFrames) {
-  auto wav = MakeWav(WavSpec{}, Pcm16(RampFrames(10)));
+  auto wav = MakeWav(WavLayout{}, Pcm16(RampFrames(10)));
   wav.resize(wav.size() - 3);  // a frame and a bit missing
   WavInfo info;
   ASSERT_EQ(ParseWav(wav.data(), wav.size(), wav.size(), info), SoundFileResult::kOk);
@@ -59,28 +59,28 @@ TEST(WavFile, DataClaimingMoreThanTheFileIsCutToWholeFrames) {
 }
 
 TEST(WavFile, DamagedOrUnsupportedFilesAreRefusedWithACode) {
-  auto good = MakeWav(WavSpec{}, Pcm16(RampFrames(4)));
+  auto good = MakeWav(WavLayout{}, Pcm16(RampFrames(4)));
   auto with = [&](std::size_t at, const char* bytes, std::size_t n) {
     auto w = good;
     for (std::size_t i = 0; i < n; ++i) w.at(at + i) = static_cast<std::uint8_t>(bytes[i]);
     return w;
   };
-  WavSpec floatSpec;
-  floatSpec.formatTag = 3;
-  floatSpec.bits = 32;
-  WavSpec six;
+  WavLayout floatLayout;
+  floatLayout.formatTag = 3;
+  floatLayout.bits = 32;
+  WavLayout six;
   six.channels = 6;
-  WavSpec bits24;
+  WavLayout bits24;
   bits24.bits = 24;
-  WavSpec slow;
+  WavLayout slow;
   slow.rate = 50;
   std::vector<std::uint8_t> hugeChunk;
   PutTag(hugeChunk, "LIST");
   PutLe(hugeChunk, 0xFFFFFFF0u, 4);
-  WavSpec huge;
+  WavLayout huge;
   huge.before = hugeChunk;
   std::vector<std::uint8_t> noData(good.begin(), good.begin() + 36);
-  std::vector<std::uint8_t> emptyData = MakeWav(WavSpec{}, {});
+  std::vector<std::uint8_t> emptyData = MakeWav(WavLayout{}, {});
   std::vector<std::uint8_t> dataFirst;
   PutTag(dataFirst, "RIFF");
   PutLe(dataFirst, 20, 4);
@@ -96,7 +96,7 @@ TEST(WavFile, DamagedOrUnsupportedFilesAreRefusedWithACode) {
       {"empty", {}, SoundFileResult::kNotWave},
       {"not RIFF", with(0, "RIFX", 4), SoundFileResult::kNotWave},
       {"not WAVE", with(8, "AVI ", 4), SoundFileResult::kNotWave},
-      {"float samples", MakeWav(floatSpec, Pcm16(RampFrames(4))), SoundFileResult::kNotPcm},
+      {"float samples", MakeWav(floatLayout, Pcm16(RampFrames(4))), SoundFileResult::kNotPcm},
       {"six channels", MakeWav(six, Pcm16(RampFrames(6))), SoundFileResult::kUnsupportedFormat},
       {"24-bit", MakeWav(bits24, Pcm16(RampFrames(6))), SoundFileResult::kUnsupportedFormat},
       {"50 Hz", MakeWav(slow, Pcm16(RampFrames(4))), SoundFileResult::kUnsupportedFormat},
@@ -135,7 +135,7 @@ class VorbisFileTest : public ::testing::Test {
   void SetUp() override {
     dir = ScratchDir("vorbis_file");
     // One second of a 441 Hz sine at half scale.
-    auto wav = MakeWav(WavSpec{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
+    auto wav = MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
     ogg = Bytes(EncodeOgg(dir, wav));
     ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools) is needed";
   }
@@ -214,7 +214,7 @@ TEST_F(VorbisFileTest, AStreamCutShortKeepsWhatDecoded) {
     seed = seed * 1103515245u + 12345u;
     noise.push_back(static_cast<std::int16_t>(static_cast<int>((seed >> 16) % 16000) - 8000));
   }
-  auto longer = Bytes(EncodeOgg(dir, MakeWav(WavSpec{}, Pcm16(noise)), "noise"));
+  auto longer = Bytes(EncodeOgg(dir, MakeWav(WavLayout{}, Pcm16(noise)), "noise"));
   ASSERT_GT(longer.size(), 40000u);
   std::vector<std::uint8_t> cut(longer.begin(), longer.begin() + longer.size() / 2);
   SoundSource source;
