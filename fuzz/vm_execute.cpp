@@ -88,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vm.SetAppServices(&app);
   vm.messageBox = [](const ByteString&, const ByteString&) {};
   vm.logLine = [](const ByteString&) {};
+  // The files are the save code's own concern (and fuzzed there); writing them here would spend
+  // the run scrambling megabytes.
+  vm.saveSystemData = [] {};
+  vm.saveGame = [](int slot) { (void)slot; };
   vm.SetCommandLimit(2000);
   vm.SetPosition(ScriptVM::kFirstCommand);
   for (int i = 0; i < 16 && !vm.Faulted(); ++i) {

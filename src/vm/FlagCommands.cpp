@@ -43,7 +43,7 @@ bool Apply(Arith op, std::int32_t a, std::int32_t b, std::int32_t& out) {
 
 void Store(ScriptVM& vm, const DecodedOperand& dest, std::int32_t value) {
   const int number = static_cast<int>(dest.value);
-  vm.Flags().Set(dest.tag, number, value);
+  if (vm.Flags().Set(dest.tag, number, value)) vm.SaveSystemData();
   if (vm.DebugMode() == 1) vm.Debug().FlagChanged(dest.tag, number);
 }
 
@@ -87,13 +87,14 @@ int FlagCg(ScriptVM& vm, const VmCommand& c) {
   // A replayed scene shows pictures without unlocking them a second time.
   if (vm.ReplayMode() == 1) return c.opcode;
   vm.System().SetCgFlag(c.Int(0), 1);
-  vm.System().Save();
+  vm.SaveSystemData();
   return c.opcode;
 }
 
 int TimeGet(ScriptVM& vm, const VmCommand& c) {
   const DecodedOperand& dest = c.Op(0);
-  vm.Flags().Set(dest.tag, static_cast<int>(dest.value), static_cast<std::int32_t>(vm.Now()));
+  if (vm.Flags().Set(dest.tag, static_cast<int>(dest.value), static_cast<std::int32_t>(vm.Now())))
+    vm.SaveSystemData();
   return c.opcode;
 }
 

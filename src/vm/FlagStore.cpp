@@ -29,15 +29,14 @@ std::int32_t FlagStore::Get(std::uint8_t tag, int number) const {
   return IsGlobal(tag) ? system.GlobalFlag(number) : live.NumericFlag(number);
 }
 
-void FlagStore::Set(std::uint8_t tag, int number, std::int32_t value) {
-  if (!InRange(number)) return;
+bool FlagStore::Set(std::uint8_t tag, int number, std::int32_t value) {
+  if (!InRange(number)) return false;
   if (IsGlobal(tag)) {
     system.SetGlobalFlag(number, value);
-    // Global flags outlive the game: they are on disk the moment the script changes them.
-    system.Save();
-  } else {
-    live.SetNumericFlag(number, value);
+    return true;
   }
+  live.SetNumericFlag(number, value);
+  return false;
 }
 
 std::int32_t FlagStore::GetForComparison(std::uint8_t tag, int number) const {

@@ -27,8 +27,8 @@ class FlagStore {
 
   // Numeric flags by the rule of every command: tag 62 global, any other tag local.
   std::int32_t Get(std::uint8_t tag, int number) const;
-  // Writes the flag; a global one saves the system data at once.
-  void Set(std::uint8_t tag, int number, std::int32_t value);
+  // Writes the flag. True when it was a global one, which the caller must save at once.
+  bool Set(std::uint8_t tag, int number, std::int32_t value);
   // The literal comparisons also read tag 65 as a CG flag and 66 as a replay flag.
   std::int32_t GetForComparison(std::uint8_t tag, int number) const;
   // A tagged value: a flag for tags 61 and 62, otherwise the literal it carries.

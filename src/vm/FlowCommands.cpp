@@ -65,7 +65,7 @@ int SaveStatus(ScriptVM& vm, const VmCommand& c) {
 }
 
 int AutoSave(ScriptVM& vm, const VmCommand& c) {
-  vm.Store().Save(c.Int(0));
+  vm.SaveGame(c.Int(0));
   return c.opcode;
 }
 

@@ -309,6 +309,22 @@ void ScriptVM::Log(const ByteString& line) {
   runtimeLog.Report(line);
 }
 
+void ScriptVM::SaveSystemData() {
+  if (saveSystemData) {
+    saveSystemData();
+  } else {
+    system.Save();
+  }
+}
+
+void ScriptVM::SaveGame(int slot) {
+  if (saveGame) {
+    saveGame(slot);
+  } else {
+    store.Save(slot);
+  }
+}
+
 int ScriptVM::Random() { return (random ? random() : std::rand()) & 0x7FFF; }
 
 std::uint32_t ScriptVM::Now() const { return clock ? clock() : TimeGetTime(); }

@@ -77,6 +77,10 @@ class ScriptVM {
   std::function<int()> random;
   // The millisecond clock of TimeGet; empty: the platform's.
   std::function<std::uint32_t()> clock;
+  // Writing the system data after a global flag or CG unlock changed, and saving the live record
+  // into a slot (AutoSave); empty: SystemData::Save and SaveStore::Save.
+  std::function<void()> saveSystemData;
+  std::function<void(int slot)> saveGame;
   // Where the default log sink appends ("compile.log" in the data folder).
   void SetLogPath(const std::string& path) { runtimeLog = CompileLog(path); }
   void SetCommandLimit(std::uint64_t limit) { commandLimit = limit; }
@@ -134,6 +138,10 @@ class ScriptVM {
   // Asks the current scene for a mode.
   void RequestMode(int mode);
   void ShowBox(const ByteString& text);
+  // Global flags and unlocks outlive the game: they are on disk the moment the script changes
+  // them.
+  void SaveSystemData();
+  void SaveGame(int slot);
   void Log(const ByteString& line);
   int Random();
   std::uint32_t Now() const;

@@ -78,9 +78,16 @@ TEST(VmFlags, RandomRangesExcludeTheirHighEnd) {
 TEST(VmFlags, GlobalChangesAreWrittenAtOnce) {
   VmRig r;
   r.Load("FlagSet f1 42\r\nKeyWait\r\nF2FSet g5 f1\r\nKeyWait\r\n");
+  int writes = 0;
+  r.vm->saveSystemData = [&] {
+    ++writes;
+    r.system->Save();
+  };
   r.Step();
+  EXPECT_EQ(writes, 0);
   EXPECT_TRUE(ReadFileBytes(r.dir + "/v2_system.dat").empty());
   r.Step();
+  EXPECT_EQ(writes, 1);
   EXPECT_EQ(r.Global(5), 42);
   SystemData reread;
   reread.SetDirectory(r.dir);
