@@ -626,21 +626,39 @@ bool TextOut(FontContext* dc, int x, int y, const char* text, int length) {
     int used = 1;
     unsigned code = NextCode(p + pos, length - pos, &used);
     pos += used;
-    const Glyph* glyph = font->MonoGlyph(code);
-    for (int row = 0; row < glyph->monoRows; ++row) {
-      int py = baseline - glyph->monoTop + row;
-      if (py < 0 || py >= block.height) continue;
-      const std::uint8_t* bits = glyph->mono.data() + static_cast<size_t>(row) * glyph->monoWidth;
-      for (int col = 0; col < glyph->monoWidth; ++col)
-        if (bits[col]) PutPixel(block, penX + glyph->monoLeft + col, py, pixel32, pixel16);
+    const Glyph* glyph = font->GetGlyph(code);
+    const int advance = glyph->abc.abcA + static_cast<int>(glyph->abc.abcB) + glyph->abc.abcC;
+    // Only what falls inside the canvas is rendered and visited: a script may ask for type far
+    // larger than the surface, or place it far outside.
+    const int cellLeft = penX + std::min(0, glyph->abc.abcA) - font->yPixels;
+    const int cellRight = penX +
+                          std::max(advance, glyph->abc.abcA + static_cast<int>(glyph->abc.abcB)) +
+                          font->yPixels;
+    const bool visible = cellRight > 0 && cellLeft < block.width &&
+                         baseline + font->descent + font->yPixels > 0 &&
+                         baseline - font->ascent - font->yPixels < block.height;
+    if (visible) {
+      glyph = font->MonoGlyph(code);
+      const int top = baseline - glyph->monoTop;
+      const int left = penX + glyph->monoLeft;
+      const int rowFirst = std::max(0, -top),
+                rowEnd = std::min(glyph->monoRows, block.height - top);
+      const int colFirst = std::max(0, -left),
+                colEnd = std::min(glyph->monoWidth, block.width - left);
+      for (int row = rowFirst; row < rowEnd; ++row) {
+        const std::uint8_t* bits = glyph->mono.data() + static_cast<size_t>(row) * glyph->monoWidth;
+        for (int col = colFirst; col < colEnd; ++col)
+          if (bits[col]) PutPixel(block, left + col, top + row, pixel32, pixel16);
+      }
     }
-    penX += glyph->abc.abcA + static_cast<int>(glyph->abc.abcB) + glyph->abc.abcC;
+    penX += advance;
   }
   const LOGFONTA& d = font->description;
   int thickness = std::max(1, font->yPixels / 20);
   auto line = [&](int top) {
-    for (int t = 0; t < thickness; ++t)
-      for (int px = x; px < penX; ++px) PutPixel(block, px, top + t, pixel32, pixel16);
+    const int from = std::max(x, 0), to = std::min(penX, block.width);
+    for (int t = std::max(0, -top); t < thickness && top + t < block.height; ++t)
+      for (int px = from; px < to; ++px) PutPixel(block, px, top + t, pixel32, pixel16);
   };
   if (d.lfUnderline) line(baseline + std::max(1, font->descent / 3));
   if (d.lfStrikeOut) line(baseline - font->ascent / 3);

@@ -2,6 +2,7 @@
 // font, and the per-cell blends and keyed copies typing draws with.
 #include "text/GlyphRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -118,16 +119,16 @@ int GlyphRenderer::RasterizeRun(FontContext* dc, int x, int y, const char* text,
     const int top = y + tm.tmAscent - gm.gmptGlyphOrigin.y;
     const unsigned pitch = (gm.gmBlackBoxX + 3) & ~3u;
     if (pixels && static_cast<size_t>(pitch) * gm.gmBlackBoxY <= buffer.size()) {
-      for (unsigned row = 0; row < gm.gmBlackBoxY; ++row) {
-        const int py = top + static_cast<int>(row);
-        if (py < 0 || py >= height) continue;
+      // Only the part of the black box inside the surface is visited.
+      const int boxW = static_cast<int>(gm.gmBlackBoxX), boxH = static_cast<int>(gm.gmBlackBoxY);
+      const int rowFirst = std::max(0, -top), rowEnd = std::min(boxH, height - top);
+      const int colFirst = std::max(0, -left), colEnd = std::min(boxW, width - left);
+      for (int row = rowFirst; row < rowEnd; ++row) {
         const std::uint8_t* src = buffer.data() + static_cast<size_t>(row) * pitch;
-        std::uint32_t* dst = pixels + static_cast<std::ptrdiff_t>(py) * stride;
-        for (unsigned col = 0; col < gm.gmBlackBoxX; ++col) {
+        std::uint32_t* dst = pixels + static_cast<std::ptrdiff_t>(top + row) * stride;
+        for (int col = colFirst; col < colEnd; ++col) {
           const unsigned v = src[col];
-          const int px = left + static_cast<int>(col);
-          if (v == 0 || px < 0 || px >= width) continue;
-          dst[px] = CoveragePixel(v > 64 ? 64 : v);
+          if (v != 0) dst[left + col] = CoveragePixel(v > 64 ? 64 : v);
         }
       }
     }

@@ -213,6 +213,33 @@ TEST(FontService, TextOutIsMonochromeAndStaysInsideTheBlock) {
   DeleteFont(font);
 }
 
+// Type far larger than the canvas draws just the part that falls on it.
+TEST(FontService, HugeTypeIsClippedToTheCanvas) {
+  constexpr std::uint32_t kKey = 0xFFFF00FF;
+  Canvas canvas(40, 30, kKey);
+  LOGFONTA d = Describe("ＭＳ ゴシック", 400);
+  d.lfUnderline = 1;
+  Font* font = CreateFontIndirect(d);
+  SelectFont(&canvas.dc, font);
+  SetTextColor(&canvas.dc, RGB(255, 255, 255));
+  std::string text = Utf8ToSjis("■■");
+  ASSERT_TRUE(TextOut(&canvas.dc, -100, -150, text.c_str(), static_cast<int>(text.size())));
+  int drawn = 0;
+  for (std::uint32_t p : canvas.pixels) {
+    ASSERT_TRUE(p == kKey || p == 0x00FFFFFFu);
+    drawn += p != kKey;
+  }
+  EXPECT_EQ(drawn, 40 * 30) << "the middle of a 400-pixel square covers the whole canvas";
+  // Entirely outside: nothing changes.
+  Canvas far(40, 30, kKey);
+  SelectFont(&far.dc, font);
+  ASSERT_TRUE(TextOut(&far.dc, 5000, -5000, text.c_str(), static_cast<int>(text.size())));
+  for (std::uint32_t p : far.pixels) ASSERT_EQ(p, kKey);
+  SelectFont(&canvas.dc, nullptr);
+  SelectFont(&far.dc, nullptr);
+  DeleteFont(font);
+}
+
 TEST(FontService, TextOutAdvancesByABCWidths) {
   Canvas one(200, 30, 0), two(200, 30, 0);
   Font* font = CreateFontIndirect(Describe("ＭＳ ゴシック", 20));
