@@ -16,6 +16,7 @@
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
 #include "vm/ScriptVM.h"
+#include "vm/VmLoadHooks.h"
 
 namespace kestra {
 namespace {

@@ -31,6 +31,8 @@ class MessageService {
   virtual void SetStyle(int /*style*/) {}
   // Rebuilds the window's panel from the stage surface.
   virtual void BuildPanel() {}
+  // A loaded game: the window forgets the running story's message.
+  virtual void Reset() {}
   // Font manager: FontSize, FontChange, FontSetName, FontReset.
   virtual void SetFontHeight(int /*height*/) {}
   virtual void SetBaseFaceName(const ByteString& /*face*/) {}
@@ -50,6 +52,8 @@ class HudService {
   virtual void StartMouths(const ByteString& /*convertedSpeaker*/) {}
   // SetMepachiTime: the three values of the eye-blink timing.
   virtual void SetBlinkTiming(std::int32_t /*a*/, std::int32_t /*b*/, std::int32_t /*c*/) {}
+  // A loaded game starts without the wait cursor of the game it replaced.
+  virtual void HideWaitCursor() {}
 };
 
 // The sound and music channels (audio/), as GameApp's channel operations.
@@ -89,6 +93,8 @@ class MovieService {
   virtual void TogglePause() {}
   // Stops all ten slots (the live movieName is already empty).
   virtual void ReleaseAll() {}
+  // A loaded game of the last ten slots: stop the player and start the recorded movie again.
+  virtual void RestartMovie(const ByteString& /*name*/, const MovieRect& /*rect*/) {}
 };
 
 // The choice display (vm/, drawn over the game screen).
@@ -98,6 +104,8 @@ class ChoiceService {
   // Opens the display for `count` lines in the area (60, 100)-(700, 500) of the back surface.
   virtual void Open(int /*count*/) {}
   virtual void AddChoice(int /*index*/, const ByteString& /*text*/) {}
+  // Closes an open choice (a game is loaded over it).
+  virtual void Close() {}
 };
 
 // The stage of pictures, the text canvas and the screen effects. Names are already resolved
@@ -109,6 +117,8 @@ class StageService {
   virtual void ResetStage() {}
   // BuildPanel of the back surface, and the overlay takes its backgrounds from it again.
   virtual void RefreshWindow() {}
+  // After a load or for a replayed scene: the stage rebuilt from the live record's stage fields.
+  virtual void RebuildStage() {}
 
   virtual void SetBackground(const ByteString& /*name*/) {}                         // 70
   virtual void ClearBackground() {}                                                 // 71
@@ -160,6 +170,8 @@ class DebugService {
   virtual void FlagRead(int /*tag*/, int /*number*/) {}
   // The monitor's 26 line fields, the command's own line in field 12.
   virtual void ShowMonitorLines(const ByteString (&/*lines*/)[26]) {}
+  // Every flag changed at once (a game was loaded).
+  virtual void RefreshFlagWindow() {}
 };
 
 // The set the interpreter calls; a null member means "nothing to do" for that subsystem.

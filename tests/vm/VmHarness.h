@@ -99,6 +99,15 @@ class Recorder : public MessageService,
   void SetBaseFaceName(const ByteString& f) override { Add("SetBaseFaceName(" + U(f) + ")"); }
   void AddFace(const ByteString& f) override { Add("AddFace(" + U(f) + ")"); }
   void ResetFontHeight() override { Add("ResetFontHeight()"); }
+  void Reset() override { Add("ResetMessageWindow()"); }
+  void HideWaitCursor() override { Add("HideWaitCursor()"); }
+  void RestartMovie(const ByteString& name, const MovieRect& r) override {
+    Add("RestartMovie(" + U(name) + "," + N(r.left) + "," + N(r.top) + "," + N(r.right) + "," +
+        N(r.bottom) + ")");
+  }
+  void Close() override { Add("CloseChoice()"); }
+  void RebuildStage() override { Add("RebuildStage()"); }
+  void RefreshFlagWindow() override { Add("RefreshFlagWindow()"); }
 
   void BeginCommand() override { ++commandsBegun; }
   void StopMouths() override { Add("StopMouths()"); }
