@@ -440,6 +440,11 @@ void MusicStream::Seek(int ms) {
   Prefill();
 }
 
+void MusicStream::Halt(int /*instance*/) {
+  timer.Stop();
+  if (ValidInstance(0)) mixer->Stop(instances[0]);
+}
+
 void MusicStream::StopStream() {
   if (ValidInstance(0)) mixer->Stop(instances[0]);
 }

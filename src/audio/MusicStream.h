@@ -55,6 +55,7 @@ class MusicStream final : public SoundBuffer {
   void FadeIn(int instance, int seconds) override;
   // Stops; a queued track starts in its place.
   void Stop(int /*instance*/) override { StopAndPlayQueued(); }
+  void Halt(int instance) override;
   void Seek(int ms) override;
   int UpdatePosition(int instance) override;
   void QueueTrack(const ByteString& name, int volume, int loop) override;

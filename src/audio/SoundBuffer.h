@@ -57,6 +57,8 @@ class SoundBuffer : public SoundSource {
   }
   virtual void FadeIn(int /*instance*/, int /*seconds*/) {}
   virtual void Stop(int instance);
+  // Stops without anything taking its place (a stream keeps its queued track for later).
+  virtual void Halt(int instance) { Stop(instance); }
   virtual void Seek(int /*ms*/) {}
   virtual int IsPlaying(int instance);
   virtual int UpdatePosition(int instance);

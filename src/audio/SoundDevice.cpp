@@ -172,7 +172,13 @@ void SoundDevice::StopAllPlaying() {
   for (auto& slot : slots) {
     if (!slot) continue;
     for (int i = 0; i < std::max(slot->InstanceCount(), 1); ++i) {
-      if (slot->IsPlaying(i)) slot->Stop(i);
+      if (!slot->IsPlaying(i)) continue;
+      // While suspended a queued track must not start in the stopped one's place.
+      if (suspended) {
+        slot->Halt(i);
+      } else {
+        slot->Stop(i);
+      }
     }
   }
 }

@@ -70,8 +70,9 @@ TEST_F(GameSoundTest, MixedOutputFollowsTheSettingsAndTheMusicChanges) {
   RunUntil(1000);
   channels.PlayVoice(ByteString("hello"));  // voice level 100
   RunUntil(2000);
-  // The F2 key's work: music one level down, as the window procedure passes it on.
-  Seams().ApplyMusicVolume(SoundChannels::VolumeFromLevel(50));
+  // F1 pressed 40 times: the music level goes from 90 down to 50 (-25 dB) while it plays.
+  for (int i = 0; i < 40; ++i) DispatchMessage(WindowMessage{WM_KEYDOWN, VK_F1, 0});
+  EXPECT_EQ(GlobalSystemData().MusicVolume(), 50);
   RunUntil(3000);
   channels.PlayMusic(2, 1);  // fades track 1 out over three seconds, then starts track 2
   RunUntil(9000);

@@ -190,6 +190,19 @@ TEST_F(MusicStreamTest, AQueuedTrackStartsWhenTheFadeEnds) {
   EXPECT_NEAR(heard[(heard.size() / 2 - 10) * 2], 300, 1);  // 3000 at -20 dB
 }
 
+TEST_F(MusicStreamTest, SuspendingStopsTheMusicWithoutStartingTheQueuedTrack) {
+  SoundHandle h = Open(Write("s1.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(44100)))));
+  auto second = Write("s2.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(44100))));
+  device.PlayLoop(h, 0);
+  device.QueueTrack(h, second, 0, 1);
+  device.SetSuspended(1);
+  EXPECT_EQ(device.IsPlaying(h), 0);
+  EXPECT_FALSE(Stream(h).TimerActive());
+  device.SetSuspended(0);
+  device.Stop(h);  // an ordinary stop does start it
+  EXPECT_EQ(device.IsPlaying(h), 1);
+}
+
 TEST_F(MusicStreamTest, FadeInRisesToTheVolumeItHad) {
   SoundHandle h = Open(Write("in.wav", MakeWav(WavLayout{}, Pcm16(RampFrames(44100)))));
   device.PlayLoop(h, 0);
