@@ -107,10 +107,10 @@ TEST_F(GameSoundTest, MixedOutputFollowsTheSettingsAndTheMusicChanges) {
   EXPECT_NEAR(rms(1.05, 1.45), withVoice, 80);
   EXPECT_NEAR(rms(1.6, 1.95), sine1 * GainFromAttenuation(-500), 60);
   EXPECT_NEAR(rms(2.1, 2.9), sine1 * GainFromAttenuation(-2500), 20);
-  // Fading out (track 1 from -25 dB), then silence, then track 2 at the settings' level (-5 dB).
+  // Fading out (track 1 from -25 dB), then track 2 at the settings' level, now 50 (-25 dB).
   EXPECT_LT(rms(4.0, 4.5), rms(3.2, 3.5));
   double track2Start = 3.1 + 3.0;
-  EXPECT_NEAR(rms(track2Start + 0.3, 8.9), sine2 * GainFromAttenuation(-500), 40);
+  EXPECT_NEAR(rms(track2Start + 0.3, 8.9), sine2 * GainFromAttenuation(-2500), 10);
   EXPECT_LT(rms(9.1, 10.0), 1.0);
 }
 
