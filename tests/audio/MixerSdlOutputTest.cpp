@@ -19,7 +19,8 @@ TEST(MixerSdlOutput, AToneReachesTheDeviceAtItsLevel) {
   std::string raw = dir + "/device.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  // The driver's own pace (one period per period's time), as a sound card would pull.
+  unsetenv("SDL_DISKAUDIODELAY");
   MixerSdlOutput output;
   std::string error;
   bool opened = output.Open(error);
@@ -39,7 +40,7 @@ TEST(MixerSdlOutput, AToneReachesTheDeviceAtItsLevel) {
   mixer->SetVolume(id, -600);
   mixer->Play(id, true);
   // The audio thread pulls periods on its own; wait until a few hundred ms have been written.
-  for (int i = 0; i < 200 && ReadFileBytes(raw).size() < 44100u * 4 / 2; ++i) {
+  for (int i = 0; i < 300 && ReadFileBytes(raw).size() < 44100u * 4 / 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   output.Close();
@@ -47,8 +48,13 @@ TEST(MixerSdlOutput, AToneReachesTheDeviceAtItsLevel) {
   ASSERT_GE(bytes.size(), 44100u * 4 / 2);
   std::vector<std::int16_t> heard(bytes.size() / 2);
   std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
-  // The first period may be mixed before Play; the level is measured after it.
-  EXPECT_NEAR(RmsLeft(heard, 2048, heard.size() / 2), 20000 / std::sqrt(2.0) * 0.501187, 150);
+  // Periods mixed before Play are silent; the level is measured from the tone's first period
+  // to the last whole one.
+  std::size_t first = 0;
+  while (first < heard.size() / 2 && heard[first * 2] == 0) ++first;
+  std::size_t frames = heard.size() / 2;
+  ASSERT_GT(frames, first + 8192) << "too little of the tone was written";
+  EXPECT_NEAR(RmsLeft(heard, first + 1024, frames - 1024), 20000 / std::sqrt(2.0) * 0.501187, 150);
 }
 
 }  // namespace
