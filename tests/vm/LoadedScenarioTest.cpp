@@ -43,6 +43,37 @@ TEST(VmLoaded, CompiledFileRunsAfterTheLoaderReadsItBack) {
   EXPECT_EQ(r.app.sceneChanges, List(10));
 }
 
+TEST(VmLoaded, TheDemoStoryPlaysThroughBothChoices) {
+  const std::string source =
+      ReadFileBytes(std::string(KESTRA_SOURCE_DIR) + "/games/demo/script/v2_sce.txt");
+  ASSERT_FALSE(source.empty());
+  VmRig r;
+  r.Load(SjisToUtf8(source));
+  r.Step();
+  EXPECT_EQ(r.Take()[1], "PushEntry(-,ヒロ,「ようこそ、Kestra のデモへ。」)");
+  r.Step();
+  EXPECT_EQ(r.Take()[1], "PushEntry(-,-,ナレーション：最初の分岐を通りました。)");
+  r.Step();
+  EXPECT_EQ(r.vm->LastOpcode(), 200);
+  EXPECT_EQ(r.Take(),
+            List("RefreshWindow()", "Open(2)", "AddChoice(0,もう一度)", "AddChoice(1,終わる)",
+                 "PushEntry(-,,選択肢@n1. もう一度@n2. 終わる@n)"));
+  r.vm->SkipToChoice(1);  // again: back to the start
+  r.Step();
+  EXPECT_EQ(r.Take()[1], "PushEntry(-,ヒロ,「ようこそ、Kestra のデモへ。」)");
+  r.Step();
+  r.Step();
+  r.vm->SkipToChoice(2);  // the end: a new run from the first command, inside the same step
+  r.Take();
+  r.Step();
+  EXPECT_EQ(r.vm->LastOpcode(), 240);
+  const auto calls = r.Take();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "ResetStage()");
+  EXPECT_EQ(calls[2], "PushEntry(-,ヒロ,「ようこそ、Kestra のデモへ。」)");
+  EXPECT_FALSE(r.vm->Faulted());
+}
+
 TEST(VmLoaded, RuntimeFindingsGoToTheCompileLog) {
   VmRig r;
   r.LoadPlain(HandMade({30, 61, 0x20, 0x03, 9, 0, 0, 0, 184}));
