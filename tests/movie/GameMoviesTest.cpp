@@ -2,6 +2,8 @@
 // live record, and the interpreter's movie commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -152,6 +154,62 @@ TEST_F(GameMoviesTest, MovieSoundIsMixedIntoTheHeadlessOutput) {
   EXPECT_EQ(platform.SoundOutput()->BufferCount(), 1) << "one ring buffer for the movie's sound";
   while (app.moviePlayer.Poll() && platform.TimeGetTime() < 5000) platform.Sleep(10);
   EXPECT_EQ(platform.SoundOutput()->BufferCount(), 0) << "released with the movie";
+}
+
+// Peak of the mixed output between two clock times.
+int PeakBetween(const std::vector<std::int16_t>& mixed, int fromMs, int toMs) {
+  int peak = 0;
+  const std::size_t from = static_cast<std::size_t>(fromMs) * 441 / 10 * 2;
+  const std::size_t to = std::min(mixed.size(), static_cast<std::size_t>(toMs) * 441 / 10 * 2);
+  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(int{mixed[i]}));
+  return peak;
+}
+
+TEST_F(GameMoviesTest, MovieSoundIsHeardWhileItPlaysAndAtTheMusicLevel) {
+  struct Case {
+    int level;
+    int minPeak, maxPeak;
+  };
+  // The clip's tone peaks near 4096 (an eighth of full scale), heard at about 2900 per side
+  // through the centred stereo buffer; level 50 is -25 dB (x 0.056).
+  for (const Case& c : {Case{100, 2500, 3300}, Case{50, 150, 300}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.level);
+    HeadlessPlatform run;
+    SetActivePlatform(&run);
+    ASSERT_TRUE(run.CreateMainWindow(ByteString("movies"), 800, 600));
+    run.CaptureAudio(true);
+    GlobalSystemData().SetMusicVolume(c.level);
+    ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), nullptr, 0), kMovieOk);
+    while (app.moviePlayer.Poll() && run.TimeGetTime() < 5000) run.Sleep(10);
+    run.Sleep(1000);
+    run.SoundOutput()->CatchUp();
+    const auto& mixed = run.MixedAudio();
+    ASSERT_GE(mixed.size(), 3000u * 441 / 10 * 2);
+    for (int t = 100; t < 1800; t += 100) {
+      const int peak = PeakBetween(mixed, t, t + 100);
+      EXPECT_GE(peak, c.minPeak) << "at " << t;
+      EXPECT_LE(peak, c.maxPeak) << "at " << t;
+    }
+    EXPECT_EQ(PeakBetween(mixed, 2100, 3000), 0) << "silent once the movie has stopped";
+    SetActivePlatform(&platform);
+  }
+}
+
+TEST_F(GameMoviesTest, SoundThatEndsBeforeThePictureIsFollowedBySilence) {
+  std::string error;
+  const std::string clip = test::ClipPath(test::Clip::kShortTone, &error);
+  ASSERT_FALSE(clip.empty()) << error;
+  fs::copy_file(clip, root + "/game/movie/short.avi");
+  GlobalSystemData().SetMusicVolume(100);
+  platform.CaptureAudio(true);
+  ASSERT_EQ(movies.OpenMovie(ByteString("short.avi"), nullptr, 0), kMovieOk);
+  while (app.moviePlayer.Poll() && platform.TimeGetTime() < 10000) platform.Sleep(10);
+  EXPECT_GE(platform.TimeGetTime(), 6000u);
+  platform.SoundOutput()->CatchUp();
+  const auto& mixed = platform.MixedAudio();
+  EXPECT_GT(PeakBetween(mixed, 100, 400), 2500);
+  // The ring buffer is 4 s long: old sound coming round again would be heard after 4.5 s.
+  EXPECT_EQ(PeakBetween(mixed, 600, 6000), 0);
 }
 
 }  // namespace

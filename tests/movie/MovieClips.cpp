@@ -18,6 +18,11 @@ std::string ClipPath(Clip clip, std::string* error) {
   if (clip == Clip::kBarsSilent) {
     name = "bars_silent.avi";
     streams = "-f lavfi -i smptebars=size=64x48:rate=10 -t 2 -c:v mpeg4 -q:v 1 -g 5 -an";
+  } else if (clip == Clip::kShortTone) {
+    name = "bars_short_tone.avi";
+    streams =
+        "-f lavfi -i smptebars=size=64x48:rate=10:duration=6 -f lavfi -i "
+        "sine=frequency=440:sample_rate=44100:duration=0.5 -c:v mpeg4 -q:v 5 -g 10 -c:a pcm_s16le";
   } else if (clip == Clip::kToneOnly) {
     name = "tone.wav";
     streams = "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 1";

@@ -12,6 +12,7 @@ enum class Clip {
   kBarsSilent,    // AVI, no sound stream
   kBarsMp4,       // MP4 with AAC sound
   kToneOnly,      // a WAVE file: sound and no picture
+  kShortTone,     // AVI, 6 s of bars with only 0.5 s of tone at the start
 };
 
 // Path of the clip, made on first use (an empty string when ffmpeg failed; `error` says why).
