@@ -24,6 +24,16 @@ constexpr int kIoBufferBytes = 32 * 1024;
 constexpr int kMaxOutputSide = 8192;
 // A damaged header can claim any picture size; the decoder refuses frames beyond this.
 constexpr std::int64_t kMaxSourcePixels = 4096 * 4096;
+// Sound outside these bounds is taken for damage and left out: the resampler's set-up grows with
+// the ratio of the rates, and a rate of a billion took seconds and gigabytes to prepare.
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 384000;
+constexpr int kMaxSoundChannels = 16;
+
+bool IsPlausibleSound(int rate, int channels) {
+  return rate >= kMinSoundRate && rate <= kMaxSoundRate && channels >= 1 &&
+         channels <= kMaxSoundChannels;
+}
 
 void QuietLibraries() {
   static std::once_flag once;
@@ -97,6 +107,9 @@ struct MovieDecoder::Impl {
   CodecPtr audio;
   SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
+  int resamplerRate = 0;  // the input the resampler was made for
+  int resamplerFormat = -1;
+  AVChannelLayout resamplerLayout{};
   MovieAudioSink* sink = nullptr;
   PacketPtr packet{av_packet_alloc()};
   FramePtr decoded{av_frame_alloc()};  // scratch for receive
@@ -125,6 +138,7 @@ struct MovieDecoder::Impl {
   ~Impl() {
     sws_freeContext(scaler);
     swr_free(&resampler);
+    av_channel_layout_uninit(&resamplerLayout);
     video.reset();
     audio.reset();
     avformat_close_input(&format);
@@ -159,7 +173,7 @@ struct MovieDecoder::Impl {
     if (audioIndex >= 0) {
       audio = OpenCodec(format->streams[audioIndex]);
       // A movie whose sound cannot be decoded still plays, silently.
-      if (!audio || audio->sample_rate <= 0 || audio->ch_layout.nb_channels <= 0) {
+      if (!audio || !IsPlausibleSound(audio->sample_rate, audio->ch_layout.nb_channels)) {
         audio.reset();
         audioIndex = -1;
       }
@@ -186,6 +200,12 @@ struct MovieDecoder::Impl {
           audioEndMs, ms + std::int64_t{frame->nb_samples} * 1000 / frame->sample_rate);
     }
     if (!sink || frame->nb_samples <= 0) return;
+    if (!IsPlausibleSound(frame->sample_rate, frame->ch_layout.nb_channels)) return;
+    if (resampler && (frame->sample_rate != resamplerRate || frame->format != resamplerFormat ||
+                      av_channel_layout_compare(&frame->ch_layout, &resamplerLayout) != 0)) {
+      // The stream changed its layout part way (damage, or a spliced file): start anew.
+      swr_free(&resampler);
+    }
     if (!resampler) {
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
       if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, MovieAudioSink::kRate,
@@ -196,6 +216,10 @@ struct MovieDecoder::Impl {
         sink = nullptr;  // this movie stays silent rather than failing
         return;
       }
+      resamplerRate = frame->sample_rate;
+      resamplerFormat = frame->format;
+      av_channel_layout_uninit(&resamplerLayout);
+      av_channel_layout_copy(&resamplerLayout, &frame->ch_layout);
     }
     const int room = swr_get_out_samples(resampler, frame->nb_samples);
     if (room <= 0) return;

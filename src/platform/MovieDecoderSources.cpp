@@ -14,14 +14,16 @@ class MemorySource final : public MovieByteSource {
   int Read(std::uint8_t* out, int size) override {
     if (size <= 0) return 0;
     const std::int64_t left = static_cast<std::int64_t>(bytes.size()) - position;
+    if (left <= 0) return 0;
     const int count = static_cast<int>(left < size ? left : size);
     if (count <= 0) return 0;
-    std::copy(bytes.begin() + position, bytes.begin() + position + count, out);
+    std::copy_n(bytes.begin() + position, count, out);
     position += count;
     return count;
   }
+  // Past the end is allowed, as a file allows it: reads there find the end.
   bool SeekTo(std::int64_t to) override {
-    if (to < 0 || to > static_cast<std::int64_t>(bytes.size())) return false;
+    if (to < 0) return false;
     position = to;
     return true;
   }

@@ -106,5 +106,27 @@ TEST(MovieDecoder, BytesThatAreNoMovieAreRefused) {
   EXPECT_EQ(r, kMovieFileNotFound);
 }
 
+// The sound stream's header claims a rate of a billion samples a second: the movie plays without
+// its sound instead of building a resampler for that ratio.
+TEST(MovieDecoder, ImplausibleSoundIsLeftOut) {
+  std::string error;
+  std::string bytes = test::ReadFileBytes(test::ClipPath(test::Clip::kBarsWithTone, &error));
+  ASSERT_FALSE(bytes.empty()) << error;
+  const std::size_t strh = bytes.find("auds");  // the sound stream's header
+  ASSERT_NE(strh, std::string::npos);
+  const std::size_t strf = bytes.find("strf", strh);
+  ASSERT_NE(strf, std::string::npos);
+  // WAVEFORMATEX after the chunk header: format tag (2), channels (2), samples per second (4).
+  const std::uint32_t rate = 1073763874;
+  for (int i = 0; i < 4; ++i) bytes[strf + 12 + i] = static_cast<char>((rate >> (8 * i)) & 0xFF);
+  MovieResult r = 1;
+  auto d = MovieDecoder::Open(MemoryMovieSource(Bytes(bytes)), &r);
+  ASSERT_TRUE(d) << r;
+  EXPECT_FALSE(d->HasAudio());
+  int shown = 0;
+  for (int t = 0; t <= 2500; t += 50) shown += d->AdvanceTo(t) ? 1 : 0;
+  EXPECT_EQ(shown, 20);
+}
+
 }  // namespace
 }  // namespace kestra
