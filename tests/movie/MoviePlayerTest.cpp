@@ -338,6 +338,7 @@ TEST_F(MoviePlayerTest, VolumeOutsideItsRangeIsRefusedAndSilenceReachesEverySlot
     EXPECT_EQ(sinks[0]->volume, c.slot0);
     EXPECT_EQ(sinks[1]->volume, c.slot4);
   }
+  player.StopAll();  // the sinks write to logs, which end with this test
 }
 
 TEST_F(MoviePlayerTest, SoundIsResampledToStereoAt44100) {
