@@ -7,6 +7,7 @@
 #include "audio/MusicStream.h"
 #include "audio/SoundDevice.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "res/PackArchive.h"
 
 namespace kestra {
 namespace {
@@ -259,6 +260,35 @@ TEST_F(MusicStreamTest, ALostBufferIsRestoredAndRefilledBeforePlaying) {
   const auto& heard = Heard();
   for (int f = 0; f < 1500 * 441 / 10; f += 101)
     ASSERT_EQ(heard[f * 2], ramp[(f % 30000) * 2]) << f;
+}
+
+TEST_F(MusicStreamTest, VorbisStreamsFromAnArchiveMember) {
+  auto wav = MakeWav(WavLayout{}, Pcm16(SineFrames(44100, 44100, 441, 16384)));
+  auto ogg = Bytes(EncodeOgg(dir, wav));
+  ASSERT_FALSE(ogg.empty());
+  // The member sits between two others, so reads that strayed outside it would be heard.
+  std::vector<std::uint8_t> noise(50000, 0x5A);
+  MemoryFile before, member, after;
+  before.LoadFromMemory(noise.data(), static_cast<std::uint32_t>(noise.size()));
+  member.LoadFromMemory(ogg.data(), static_cast<std::uint32_t>(ogg.size()));
+  after.LoadFromMemory(noise.data(), static_cast<std::uint32_t>(noise.size()));
+  PackArchive builder;
+  std::string archive = dir + "/v2_wave.pck";
+  ASSERT_EQ(builder.BeginBuild(3), FileResult::kOk);
+  ASSERT_EQ(builder.AddMemoryMember("A.BIN", &before), FileResult::kOk);
+  ASSERT_EQ(builder.AddMemoryMember("BGM01.EOG", &member), FileResult::kOk);
+  ASSERT_EQ(builder.AddMemoryMember("Z.BIN", &after), FileResult::kOk);
+  ASSERT_EQ(builder.Build(archive.c_str()), FileResult::kOk);
+  device.Shutdown();
+  ASSERT_EQ(device.Init(platform.SoundOutput(), ByteString(archive), 100, 2, 44100, 16), kSoundOk);
+  SoundHandle h = Open(ByteString("bgm01.eog"));
+  ASSERT_EQ(Stream(h).Kind(), SoundKind::kVorbis);
+  device.PlayLoop(h, 0);
+  RunTicks(h, 3000);
+  const auto& heard = Heard();
+  for (int window = 0; window < 29; ++window) {
+    ASSERT_NEAR(RmsLeft(heard, window * 4410, window * 4410 + 4410), 11585, 600) << window;
+  }
 }
 
 TEST_F(MusicStreamTest, FilesThatAreNeitherWaveNorVorbisGetNoBuffer) {
