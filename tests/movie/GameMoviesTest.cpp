@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameMovies.h"
+#include "app/ShellSeams.h"
 #include "common/TestPaths.h"
 #include "movie/MovieClips.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -154,6 +155,40 @@ TEST_F(GameMoviesTest, MovieSoundIsMixedIntoTheHeadlessOutput) {
   EXPECT_EQ(platform.SoundOutput()->BufferCount(), 1) << "one ring buffer for the movie's sound";
   while (app.moviePlayer.Poll() && platform.TimeGetTime() < 5000) platform.Sleep(10);
   EXPECT_EQ(platform.SoundOutput()->BufferCount(), 0) << "released with the movie";
+}
+
+// The movie is a layer over the window's picture: the back surface presented under it does not
+// cover it, the main loop moves it on, and the back surface shows again where it stops.
+TEST_F(GameMoviesTest, MovieStaysAboveTheBackSurfaceAndTheMainLoopMovesItOn) {
+  ASSERT_EQ(app.SetupScreen(800, 600), 1);
+  const RECT rect{200, 100, 328, 196};
+  ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), &rect, 1), kMovieOk);
+  app.FillBackRect(RECT{0, 0, 800, 600}, RGB(255, 255, 255));
+  app.PresentBackSurface(RECT{0, 0, 800, 600});
+  const FrameStore& frame = platform.Frame();
+  EXPECT_EQ(frame.At(10, 10), 0x00FFFFFFu);
+  EXPECT_EQ(frame.At(199, 150), 0x00FFFFFFu);
+  // Inside the rectangle: the first bar (75% grey), not the white back surface.
+  const std::uint32_t inside = frame.At(205, 120);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 191, 20);
+  EXPECT_EQ(app.moviePlayer.FramesShown(1), 1);
+
+  platform.Sleep(450);
+  app.Tick();  // no scenes are installed: only the movie moves
+  EXPECT_EQ(app.moviePlayer.FramesShown(1), 2) << "the picture due at 400 ms";
+
+  app.moviePlayer.Stop(1);
+  EXPECT_EQ(frame.At(205, 120), 0x00FFFFFFu) << "the back surface is shown again";
+  app.Release();
+}
+
+TEST_F(GameMoviesTest, MusicVolumeKeysReachTheMovie) {
+  GameApp& game = TheGameApp();
+  game.dataLocation.SetProgramDir(ByteString(root + "/game"));
+  ASSERT_EQ(TheGameMovies().OpenMovie(ByteString("opening.avi"), nullptr, 0), kMovieOk);
+  Seams().ApplyMusicVolume(-1234);
+  EXPECT_EQ(game.moviePlayer.Volume(0), -1234);
+  game.moviePlayer.Shutdown(true);
 }
 
 // Peak of the mixed output between two clock times.
