@@ -15,6 +15,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "vm/ChannelSoundService.h"
 #include "vm/ScriptVM.h"
 #include "vm/VmLoadHooks.h"
 
@@ -124,7 +125,11 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
     // The movie commands play through the game's movie player.
     VmServices services = TheScriptVM().InstalledServices();
     services.movie = &TheGameMovies();
+    // Music, sound effects and voices play on the game's sound channels.
+    services.sound = &TheChannelSoundService();
     TheScriptVM().SetServices(services);
+    // A loaded game resumes through the interpreter and the services it holds.
+    GlobalSaveStore().SetLoadHooks(&TheVmLoadHooks());
   }
   return Outcome(result, reason);
 }
