@@ -6,7 +6,9 @@
 #include "app/GameApp.h"
 #include "app/GameMain.h"
 #include "app/GameMovies.h"
+#include "app/InputState.h"
 #include "audio/GameSound.h"
+#include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/ScreenOutput.h"
 #include "gfx/TransitionEngine.h"
@@ -15,6 +17,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "text/MessageWindow.h"
 #include "vm/ChannelSoundService.h"
 #include "vm/ScriptVM.h"
 #include "vm/VmLoadHooks.h"
@@ -149,7 +152,76 @@ void ShellSeams::InitScreenEffects() {
   TheScreenEffects().Init(app.Output(), std::move(hooks));
 }
 
-void ShellSeams::InitMessageWindow() {}
+// The message window: the interpreter's messages and font commands, the story's flags for the
+// texts, the voice channel for the backlog.
+namespace {
+
+class WindowMessageService final : public MessageService {
+ public:
+  void PushEntry(const ByteString* voice, const ByteString* speaker, const ByteString& text,
+                 ByteString* convertedName) override {
+    TheMessageWindow().PushEntry(voice, speaker, &text, convertedName);
+  }
+  void ComposeEntry(int index) override { TheMessageWindow().ComposeEntry(index); }
+  void RestartTyping() override { TheMessageWindow().RestartTyping(); }
+  void SetStyle(int style) override { TheMessageWindow().SetStyle(style); }
+  // The stage the window stands on is the back surface until the stage keeps its own.
+  void BuildPanel() override { TheMessageWindow().BuildPanel(TheGameApp().BackBlitSurface()); }
+  void SetFontHeight(int height) override { TheMessageWindow().fonts.SetFontHeight(height); }
+  void SetBaseFaceName(const ByteString& face) override {
+    TheMessageWindow().fonts.SetBaseFaceName(face.CStr());
+  }
+  void AddFace(const ByteString& face) override { TheMessageWindow().fonts.AddFace(face.CStr()); }
+  void ResetFontHeight() override { TheMessageWindow().fonts.ResetFontHeight(); }
+};
+
+WindowMessageService gMessageService;
+
+TextFlagSource StoryFlags() {
+  TextFlagSource flags;
+  flags.stringFlag = [](int n) { return TheScriptVM().Flags().String(n); };
+  flags.localFlag = [](int n) { return GlobalSaveStore().Live().NumericFlag(n); };
+  flags.globalFlag = [](int n) { return GlobalSystemData().GlobalFlag(n); };
+  flags.unknownAlias = [](const ByteString& name) {
+    ReportUnknownAlias(name, TheScriptData().aliases, ScriptDataDir() + "/alias_name.log",
+                       TheGameApp().title);
+  };
+  return flags;
+}
+
+}  // namespace
+
+void ShellSeams::InitMessageWindow() {
+  GameApp& app = TheGameApp();
+  MessageWindowHooks hooks;
+  hooks.surfaces = app.Output();
+  hooks.loadPicture = [&app](Surface* s, const ByteString& name) {
+    return app.dataLocation.LoadPicture(s, name);
+  };
+  hooks.convertText = [](const ByteString& text) {
+    return ConvertText(text, TheScriptData().aliases, StoryFlags());
+  };
+  TextFlagSource flags = StoryFlags();
+  hooks.stringFlag = flags.stringFlag;
+  hooks.localFlag = flags.localFlag;
+  hooks.globalFlag = flags.globalFlag;
+  hooks.live = &GlobalSaveStore().Live();
+  hooks.system = &GlobalSystemData();
+  hooks.chosenLinePrefix = [] { return TheScriptData().define.SystemMessage(kChosenLineMessage); };
+  hooks.playVoice = [](const ByteString& name) { TheSoundChannels().PlayVoice(name); };
+  hooks.cursorPos = [] {
+    Platform* p = ActivePlatform();
+    return p ? p->CursorPos() : POINT{0, 0};
+  };
+  hooks.input = &TheInputState();
+  hooks.dataDir = app.programDir;
+  hooks.outputDepth = app.outputDepth;
+  TheMessageWindow().SetHooks(std::move(hooks));
+  TheMessageWindow().Start();
+  VmServices services = TheScriptVM().InstalledServices();
+  services.message = &gMessageService;
+  TheScriptVM().SetServices(services);
+}
 
 void ShellSeams::InitTransitions() {
   GameApp& app = TheGameApp();
@@ -173,7 +245,7 @@ void ShellSeams::InitTransitions() {
 
 int ShellSeams::WindowStyleSetting() { return GlobalSystemData().WindowStyle(); }
 
-void ShellSeams::SetMessageWindowStyle(int /*style*/) {}
+void ShellSeams::SetMessageWindowStyle(int style) { TheMessageWindow().SetStyle(style); }
 
 // Debug dialogs.
 void ShellSeams::OpenFlagWindow() {}
@@ -208,7 +280,7 @@ void ShellSeams::ReleaseScreenEffects() { TheScreenEffects().Release(); }
 
 void ShellSeams::ReleaseChoiceDisplay() {}
 
-void ShellSeams::ReleaseMessageWindow() {}
+void ShellSeams::ReleaseMessageWindow() { TheMessageWindow().Release(); }
 
 void ShellSeams::ReleaseScenario() {}
 
