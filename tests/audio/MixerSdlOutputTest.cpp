@@ -39,22 +39,35 @@ TEST(MixerSdlOutput, AToneReachesTheDeviceAtItsLevel) {
   ASSERT_EQ(mixer->Unlock(id, range), kSoundOk);
   mixer->SetVolume(id, -600);
   mixer->Play(id, true);
-  // The audio thread pulls periods on its own; wait until a few hundred ms have been written.
-  for (int i = 0; i < 300 && ReadFileBytes(raw).size() < 44100u * 4 / 2; ++i) {
+  // The audio thread pulls periods on its own, and with no delay it may write silent periods
+  // before Play takes effect: wait until the tone itself has been written for a while.
+  constexpr std::size_t kPeriod = 100;            // frames of one 441 Hz cycle
+  constexpr std::size_t kMeasured = 40 * kPeriod;  // a whole number of cycles
+  auto toneStart = [](const std::string& bytes) -> std::size_t {
+    for (std::size_t f = 0; f * 4 + 1 < bytes.size(); ++f) {
+      std::int16_t v;
+      std::memcpy(&v, bytes.data() + f * 4, 2);
+      if (v > 1000 || v < -1000) return f;
+    }
+    return std::string::npos;
+  };
+  std::string bytes;
+  for (int i = 0; i < 400; ++i) {
+    bytes = ReadFileBytes(raw);
+    std::size_t start = toneStart(bytes);
+    if (start != std::string::npos && bytes.size() / 4 >= start + kPeriod + kMeasured) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   output.Close();
-  std::string bytes = ReadFileBytes(raw);
-  ASSERT_GE(bytes.size(), 44100u * 4 / 2);
+  bytes = ReadFileBytes(raw);
+  std::size_t start = toneStart(bytes);
+  ASSERT_NE(start, std::string::npos) << "the tone never reached the device";
+  ASSERT_GE(bytes.size() / 4, start + kPeriod + kMeasured);
   std::vector<std::int16_t> heard(bytes.size() / 2);
   std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
-  // Periods mixed before Play are silent; the level is measured from the tone's first period
-  // to the last whole one.
-  std::size_t first = 0;
-  while (first < heard.size() / 2 && heard[first * 2] == 0) ++first;
-  std::size_t frames = heard.size() / 2;
-  ASSERT_GT(frames, first + 8192) << "too little of the tone was written";
-  EXPECT_NEAR(RmsLeft(heard, first + 1024, frames - 1024), 20000 / std::sqrt(2.0) * 0.501187, 150);
+  // Measured one cycle after the tone starts, so a part-mixed first period does not count.
+  std::size_t from = start + kPeriod;
+  EXPECT_NEAR(RmsLeft(heard, from, from + kMeasured), 20000 / std::sqrt(2.0) * 0.501187, 150);
 }
 
 }  // namespace
