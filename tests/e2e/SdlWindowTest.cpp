@@ -229,7 +229,8 @@ TEST_F(SdlWindowTest, WindowShowsTheClientAreaTakesInputAndClosesOnAltF4) {
 TEST_F(SdlWindowTest, ScriptedQuitEndsWithExitZeroAndShotsComeFromTheWindow) {
   std::string error;
   ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
-  WriteScript(dir, "input.txt", "at 400 shot logo.png\nat 600 quit\n");
+  // Real clock: leave start-up time to finish even on a loaded machine before the shot.
+  WriteScript(dir, "input.txt", "at 2500 shot logo.png\nat 2700 quit\n");
   StartKestra("--input " + dir + "/input.txt --shot-dir " + dir);
   EXPECT_EQ(WaitForExit(30), 0) << ReadFileBytes(dir + "/kestra.log");
   Picture logo;
