@@ -7,10 +7,12 @@
 #include "app/ShellSeams.h"
 #include "audio/AudioTestUtil.h"
 #include "audio/GameSound.h"
+#include "audio/MusicStream.h"
 #include "audio/WavFile.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
+#include "vm/ChannelSoundService.h"
 
 namespace kestra {
 namespace {
@@ -112,6 +114,40 @@ TEST_F(GameSoundTest, MixedOutputFollowsTheSettingsAndTheMusicChanges) {
   double track2Start = 3.1 + 3.0;
   EXPECT_NEAR(rms(track2Start + 0.3, 8.9), sine2 * GainFromAttenuation(-2500), 10);
   EXPECT_LT(rms(9.1, 10.0), 1.0);
+}
+
+TEST_F(GameSoundTest, TheInterpretersSoundCommandsReachTheChannels) {
+  Seams().LocateVoicesAndStartSound(TheGameApp());
+  SoundService& sound = TheChannelSoundService();
+  SoundChannels& channels = TheSoundChannels();
+  SoundDevice& device = TheSoundDevice();
+  sound.PlayMusic(2);
+  ASSERT_NE(channels.MusicHandle(), 0u);
+  EXPECT_EQ(device.IsPlaying(channels.MusicHandle()), 1);
+  auto* stream = static_cast<MusicStream*>(device.SlotBuffer(channels.MusicHandle() >> 16));
+  EXPECT_EQ(stream->Mode(), 2);  // scenario music loops
+  sound.SetSoundFrequency(50000);
+  sound.PlayVoice(ByteString("hello"));
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kVoiceHandle), 1);
+  EXPECT_EQ(device.SlotBuffer(1)->GetFrequency(0), 50000);
+  sound.StopVoice();
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kVoiceHandle), 0);
+  sound.SetSoundFrequency(30000);
+  sound.SetSoundFrequency(-1);  // back to the sound's own rate
+  sound.PlayLoopSound(ByteString("hello"));
+  EXPECT_EQ(device.SlotBuffer(4)->GetFrequency(0), 44100);
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kLoopHandle), 1);
+  sound.StopLoopSound();
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kLoopHandle), 0);
+  sound.PlaySound(ByteString("hello"));
+  EXPECT_EQ(device.IsPlaying(SoundChannels::kSoundHandle), 1);
+  sound.FadeOutMusic(1);
+  RunUntil(1500);
+  EXPECT_EQ(device.IsPlaying(channels.MusicHandle()), 0);
+  sound.PlayMusic(1);
+  sound.StopMusic();
+  EXPECT_EQ(device.IsPlaying(channels.MusicHandle()), 0);
+  EXPECT_EQ(GlobalSaveStore().Live().MusicNumber(), 0);
 }
 
 TEST_F(GameSoundTest, WithoutASoundOutputTheGameRunsSilent) {
