@@ -19,7 +19,9 @@
 #include "script/ScriptData.h"
 #include "text/MessageWindow.h"
 #include "vm/ChannelSoundService.h"
+#include "vm/ChoiceDisplay.h"
 #include "vm/ScriptVM.h"
+#include "vm/StageInstall.h"
 #include "vm/VmLoadHooks.h"
 
 namespace kestra {
@@ -131,6 +133,11 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
     // Music, sound effects and voices play on the game's sound channels.
     services.sound = &TheChannelSoundService();
     TheScriptVM().SetServices(services);
+    // The picture and choice commands draw on the stage over the screen output.
+    GameApp& app = TheGameApp();
+    InstallStage(app.Output(), [&app](Surface* s, const ByteString& name) {
+      return app.dataLocation.LoadPicture(s, name);
+    });
     // A loaded game resumes through the interpreter and the services it holds.
     GlobalSaveStore().SetLoadHooks(&TheVmLoadHooks());
   }
@@ -278,11 +285,11 @@ void ShellSeams::ReleaseGameHud() {}
 
 void ShellSeams::ReleaseScreenEffects() { TheScreenEffects().Release(); }
 
-void ShellSeams::ReleaseChoiceDisplay() {}
+void ShellSeams::ReleaseChoiceDisplay() { TheChoiceDisplay().Close(); }
 
 void ShellSeams::ReleaseMessageWindow() { TheMessageWindow().Release(); }
 
-void ShellSeams::ReleaseScenario() {}
+void ShellSeams::ReleaseScenario() { ReleaseStage(); }
 
 void ShellSeams::ReleaseTransitions() { TheTransitionEngine().Release(); }
 

@@ -1,0 +1,77 @@
+// Wiring of the stage and the choice display into the interpreter and teardown.
+#include "vm/StageInstall.h"
+
+#include <memory>
+
+#include "app/InputState.h"
+#include "gfx/ScreenEffects.h"
+#include "gfx/SurfaceList.h"
+#include "gfx/TransitionEngine.h"
+#include "platform/Platform.h"
+#include "save/SaveStore.h"
+#include "save/SystemData.h"
+#include "script/ScriptData.h"
+#include "text/FontManager.h"
+#include "vm/ChoiceDisplay.h"
+#include "vm/ScriptVM.h"
+#include "vm/Stage.h"
+
+namespace kestra {
+namespace {
+
+std::unique_ptr<Stage>& StageHolder() {
+  static std::unique_ptr<Stage> stage;
+  return stage;
+}
+
+StageHooks GameStageHooks(PictureLoader loadPicture) {
+  StageHooks h;
+  h.loadPicture = std::move(loadPicture);
+  h.transition = [](BlitSurface* s, int n, const TransitionParams& p) {
+    TheTransitionEngine().Transition(s, n, p);
+  };
+  h.skipping = [] { return TheScriptVM().Skipping(); };
+  h.refreshWindow = [](BlitSurface*) { TheScriptVM().Message().BuildPanel(); };
+  h.setWindowStyle = [](int style) { TheScriptVM().Message().SetStyle(style); };
+  h.sleep = [](std::uint32_t ms) {
+    if (Platform* p = ActivePlatform()) p->Sleep(ms);
+  };
+  h.startEnvironment = [](int n) { TheScreenEffects().Start(n); };
+  h.stopEnvironment = [] { TheScreenEffects().Stop(); };
+  h.fadeOutEnvironment = [] { TheScreenEffects().StopCreating(); };
+  h.loadEnvironmentPicture = [](const ByteString& name) { TheScreenEffects().LoadMaskPicture(name); };
+  h.stopMouths = [] { TheScriptVM().Hud().StopMouths(); };
+  return h;
+}
+
+}  // namespace
+
+void InstallStage(SurfaceList* output, PictureLoader loadPicture) {
+  ReleaseStage();
+  ChoiceHooks ch;
+  ch.loadPicture = loadPicture;
+  ch.faceName = [] { return ByteString(kDefaultFaceName); };
+  ch.skipToChoice = [](int chosen) { TheScriptVM().SkipToChoice(chosen); };
+  ch.step = [] { TheScriptVM().Step(0); };
+  TheChoiceDisplay().Attach(output, &TheInputState(), &GlobalSystemData(), std::move(ch));
+  StageHolder() = std::make_unique<Stage>(output, GlobalSaveStore(), &GlobalSystemData(),
+                                          &TheScriptData().define, GameStageHooks(loadPicture));
+  VmServices services = TheScriptVM().InstalledServices();
+  services.stage = StageHolder().get();
+  services.choice = &TheChoiceDisplay();
+  TheScriptVM().SetServices(services);
+}
+
+Stage* TheStage() { return StageHolder().get(); }
+
+void ReleaseStage() {
+  TheChoiceDisplay().Close();
+  if (StageHolder()) {
+    VmServices services = TheScriptVM().InstalledServices();
+    services.stage = nullptr;
+    TheScriptVM().SetServices(services);
+    StageHolder().reset();
+  }
+}
+
+}  // namespace kestra

@@ -1,0 +1,25 @@
+// Puts the stage and the choice display into the running program: the interpreter's services,
+// and their teardown (a load reaches them through the interpreter's services).
+#pragma once
+
+#include <functional>
+
+#include "res/ByteString.h"
+
+namespace kestra {
+
+class Stage;
+class Surface;
+class SurfaceList;
+
+using PictureLoader = std::function<int(Surface*, const ByteString&)>;
+
+// Makes the program's stage over `output` (once the screen exists and the scenario is loaded),
+// attaches the choice display, and installs both on TheScriptVM.
+void InstallStage(SurfaceList* output, PictureLoader loadPicture);
+// The stage made by InstallStage, or null.
+Stage* TheStage();
+// Closes the choice display and gives the stage's surfaces back (teardown, before the output).
+void ReleaseStage();
+
+}  // namespace kestra
