@@ -81,6 +81,10 @@ void InputState::SetArea(int index, int x, int y, int width, int height) {
   areas[index] = HitArea{x, y, width, height, 1};
 }
 
+void InputState::DisableArea(int index) {
+  if (index >= 0 && index < kAreaCount) areas[index].enabled = 0;
+}
+
 int InputState::HitTest() {
   POINT p = CursorInClient();
   lastMouseX = p.x;

@@ -59,6 +59,8 @@ class InputState {
 
   void ClearAreas();
   void SetArea(int index, int x, int y, int width, int height);
+  // The area stops answering HitTest (its rectangle is kept).
+  void DisableArea(int index);
   // Lowest enabled area under the cursor, -1 if none; remembers the cursor position.
   int HitTest();
   // Index of the (n+1)-th enabled area, -1 if there are fewer or n < 0.

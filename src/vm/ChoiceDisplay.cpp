@@ -94,7 +94,8 @@ void ChoiceDisplay::Open(BlitSurface* back, const RECT* r, int n) {
   if (textBox.GetDefaultStyle(&normalStyle) != 0) return;
   normalStyle.font.font.lfHeight = 30;
   normalStyle.font.font.lfWidth = 15;
-  if (hooks.faceName) SetFaceName(normalStyle.font.font, std::string(hooks.faceName().View()).c_str());
+  if (hooks.faceName)
+    SetFaceName(normalStyle.font.font, std::string(hooks.faceName().View()).c_str());
   normalStyle.font.colour = kNormalColour;
   normalStyle.font.shadowColour = 0;
   normalStyle.font.shadow = 1;
@@ -114,7 +115,7 @@ void ChoiceDisplay::Open(BlitSurface* back, const RECT* r, int n) {
   count = std::min(n, kItemCount);
   active = 1;
   if (input)
-    for (int a = kFirstArea; a < kFirstArea + kItemCount; ++a) input->SetArea(a, 0, 0, 0, 0);
+    for (int a = kFirstArea; a < kFirstArea + kItemCount; ++a) input->DisableArea(a);
   lastHovered = -3;
 }
 
@@ -129,7 +130,8 @@ void ChoiceDisplay::AddChoice(int index, const ByteString& text) {
   item.text.reset();
   item.text.reset(new (std::nothrow) ByteString(text));
   if (!item.text) {
-    ShowMessageBox(ByteString(Utf8ToSjis("メモリ確保に失敗しました")), ByteString("Kestra"), MB_ICONWARNING);
+    ShowMessageBox(ByteString(Utf8ToSjis("メモリ確保に失敗しました")), ByteString("Kestra"),
+                   MB_ICONWARNING);
     return;  // the shell ends the program; library code does not
   }
   if (input) input->SetArea(kFirstArea + index, 0, item.y - 21, 800, 71);
@@ -150,7 +152,7 @@ void ChoiceDisplay::Close() {
   textBox.Release();
   active = 0;
   if (input)
-    for (int a = kFirstArea; a < kFirstArea + kItemCount; ++a) input->SetArea(a, 0, 0, 0, 0);
+    for (int a = kFirstArea; a < kFirstArea + kItemCount; ++a) input->DisableArea(a);
 }
 
 void ChoiceDisplay::Draw(BlitSurface* target, int hovered) {

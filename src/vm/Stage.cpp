@@ -350,7 +350,8 @@ void Stage::EffectPattern(const ByteString& pattern, bool skipping) {
   std::uint8_t block[32 + 261] = {};
   const std::size_t n = std::min<std::size_t>(pattern.View().size(), 260);
   std::memcpy(block + 32, pattern.View().data(), n);
-  ShowStage(skipping ? 0 : 50, TransitionParams(std::span<const std::uint8_t>(block, sizeof block)));
+  ShowStage(skipping ? 0 : 50,
+            TransitionParams(std::span<const std::uint8_t>(block, sizeof block)));
   RefreshWindow(nullptr);
 }
 
@@ -403,7 +404,9 @@ void Stage::TextInit(int width, int height) {
   textCanvas->Attach(output, width, height);
 }
 
-void Stage::TextOutSet(int x, int y, int width, int height) { textRect = RECT{x, y, width, height}; }
+void Stage::TextOutSet(int x, int y, int width, int height) {
+  textRect = RECT{x, y, width, height};
+}
 
 void Stage::TextOut(int x, int y, int width, int height, const ByteString& text) {
   BlitSurface* back = Back();
@@ -444,8 +447,7 @@ BlitSurface* Stage::DrawingSource(int slot) {
   return stage;
 }
 
-void Stage::CgDrawKey(int slot, int dx, int dy, int sx, int sy, int width, int height,
-                      bool dodge) {
+void Stage::CgDrawKey(int slot, int dx, int dy, int sx, int sy, int width, int height, bool dodge) {
   BlitSurface* source = DrawingSource(slot);
   if (!stage || !source) return;
   const RECT r = Rect(sx, sy, width, height);

@@ -39,7 +39,9 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
   h.startEnvironment = [](int n) { TheScreenEffects().Start(n); };
   h.stopEnvironment = [] { TheScreenEffects().Stop(); };
   h.fadeOutEnvironment = [] { TheScreenEffects().StopCreating(); };
-  h.loadEnvironmentPicture = [](const ByteString& name) { TheScreenEffects().LoadMaskPicture(name); };
+  h.loadEnvironmentPicture = [](const ByteString& name) {
+    TheScreenEffects().LoadMaskPicture(name);
+  };
   h.stopMouths = [] { TheScriptVM().Hud().StopMouths(); };
   return h;
 }

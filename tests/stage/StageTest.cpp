@@ -1,0 +1,465 @@
+// The stage under scripts compiled by the real compiler: composed pixels of layers, blends and
+// colour modes in both pixel formats, the live record after each command, rebuilding after a
+// load, and choices offered, picked by mouse and keys and branching the story.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/InputState.h"
+#include "fx/FxRig.h"
+#include "save/SaveStore.h"
+#include "text/FontManager.h"
+#include "vm/ChoiceDisplay.h"
+#include "vm/Stage.h"
+#include "vm/VmHarness.h"
+
+namespace kestra::test {
+namespace {
+
+constexpr COLORREF kSky = RGB(40, 80, 200);
+constexpr COLORREF kRed = RGB(240, 16, 8);
+constexpr COLORREF kGreen = RGB(10, 220, 30);
+
+// A stage over a real screen output and transition engine, driven by a real interpreter.
+struct StageRig {
+  explicit StageRig(bool wide) : fx(wide) {
+    StageHooks h;
+    h.loadPicture = [this](Surface* s, const ByteString& name) -> int {
+      auto it = pictures.find(std::string(name.View()));
+      if (it == pictures.end()) return 0;
+      it->second(s);
+      return 1;
+    };
+    h.transition = [this](BlitSurface* s, int n, const TransitionParams& p) {
+      transitions.push_back(n);
+      fx.engine.Transition(s, n, p);
+    };
+    h.refreshWindow = [this](BlitSurface*) { ++refreshes; };
+    h.sleep = [this](std::uint32_t ms) { sleeps.push_back(static_cast<int>(ms)); };
+    hooks = h;
+  }
+  ~StageRig() {
+    choice.Close();
+    stage.reset();
+  }
+
+  // A solid picture of w x h.
+  void Solid(const std::string& name, int w, int h, COLORREF c) {
+    pictures[name] = [this, w, h, c](Surface* s) {
+      s->Create(w, h);
+      fx.Fill(s, [c](int, int) { return c; });
+    };
+  }
+  // A character picture: visible w x h of colour c, its mask grey m in the right half.
+  void Character(const std::string& name, int w, int h, COLORREF c, int m) {
+    pictures[name] = [this, w, h, c, m](Surface* s) {
+      s->Create(2 * w, h);
+      fx.Fill(s, [w, c, m](int x, int) { return x < w ? c : RGB(m, m, m); });
+    };
+  }
+
+  void Load(const std::string& source) {
+    vm.Load(source);
+    stage = std::make_unique<Stage>(fx.out.get(), *vm.store, vm.system.get(), nullptr, hooks);
+    ChoiceHooks ch;
+    ch.loadPicture = hooks.loadPicture;
+    ch.antiAlias = [this] { return antiAlias; };
+    ch.replaceNewest = [this](const ByteString& n, const ByteString& t) {
+      replaced.push_back(U(n) + ":" + U(t));
+    };
+    ch.skipToChoice = [this](int chosen) { vm.vm->SkipToChoice(chosen); };
+    ch.step = [this] { vm.vm->Step(0); };
+    input.ResetAll();
+    choice.Attach(fx.out.get(), &input, vm.system.get(), ch);
+    VmServices s = vm.vm->InstalledServices();
+    s.stage = stage.get();
+    s.choice = &choice;
+    vm.vm->SetServices(s);
+  }
+
+  // Pixel helpers in the surface's own format.
+  std::uint32_t At(int x, int y) const { return fx.At(stage->StageSurface(), x, y); }
+  std::uint32_t Native(COLORREF c) const { return fx.Value(c) & (fx.wide ? 0xFFFFFF : 0xFFFF); }
+  // BltMask of source colour s over destination d with 8-bit mask m, by the documented
+  // arithmetic of each format.
+  std::uint32_t Masked(COLORREF d, COLORREF s, int m) const {
+    int out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const int dc = (d >> (8 * ch)) & 0xFF, sc = (s >> (8 * ch)) & 0xFF;
+      if (fx.wide) {
+        out[ch] = (dc * (255 - m) + sc * m) >> 8;
+      } else {
+        const int a = dc >> 3, b = sc >> 3, t = m >> 3;
+        out[ch] = ((a * (31 - t) + b * t) / 31) << 3;
+      }
+    }
+    return Native(RGB(out[0], out[1], out[2]));
+  }
+  FieldBlock Live() { return vm.store->Live().Fields(); }
+
+  Rig fx;
+  VmRig vm;
+  StageHooks hooks;
+  std::unique_ptr<Stage> stage;
+  ChoiceDisplay choice;
+  InputState input;
+  std::map<std::string, std::function<void(Surface*)>> pictures;
+  std::vector<int> transitions;
+  std::vector<int> sleeps;
+  std::vector<std::string> replaced;
+  int refreshes = 0;
+  int antiAlias = 0;
+};
+
+class StageFormats : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(BothFormats, StageFormats, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Xrgb32" : "Rgb555"; });
+
+TEST_P(StageFormats, LayersComposeInIndexOrderWithTheirMasksOverTheBackground) {
+  StageRig r(GetParam());
+  r.Solid("bg", 800, 600, kSky);
+  r.Character("red", 300, 500, kRed, 255);  // 600 x 500 picture, visible 300 x 500
+  r.Character("green", 200, 100, kGreen, 128);
+  r.Load(
+      "CgFull bg\r\nCgMid 0 400 red\r\nCgMid 3 400 green\r\nCgMidXY 3 200 450\r\n"
+      "CgMid 1 0 green\r\nCgMidMove 1 -50\r\nEffect 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  const Layer& red = r.stage->LayerAt(0);
+  EXPECT_EQ(red.x, 250);  // centre 400 less a quarter of the picture's width
+  EXPECT_EQ(red.y, 100);  // bottom-aligned
+  EXPECT_EQ(r.stage->LayerAt(1).x, -50);
+  EXPECT_EQ(r.transitions, std::vector<int>{0});
+
+  EXPECT_EQ(r.At(100, 50), r.Native(kSky));  // background only
+  // A full mask weighs the source by 255/256 in XRGB32 and is exact in RGB555.
+  const COLORREF shownRed = r.fx.wide ? RGB(239, 15, 7) : (kRed & 0xF8F8F8);
+  EXPECT_EQ(r.At(260, 110), r.Masked(kSky, kRed, 255));  // the opaque red layer
+  EXPECT_EQ(r.At(249, 110), r.Native(kSky));             // just left of it
+  // Layer 3 (green at half mask) lies over layer 0 where they meet: drawn later, on top.
+  EXPECT_EQ(r.At(300, 460), r.Masked(shownRed, kGreen, 128));
+  EXPECT_EQ(r.At(210, 460), r.Masked(r.fx.wide ? kSky : (kSky & 0xF8F8F8), kGreen, 128));
+  // Layer 1 at x = -50: its visible half from column 50 at the left edge, 150 columns wide.
+  EXPECT_EQ(r.At(0, 550), r.Masked(r.fx.wide ? kSky : (kSky & 0xF8F8F8), kGreen, 128));
+  EXPECT_EQ(r.At(149, 550), r.At(0, 550));
+  EXPECT_EQ(r.At(150, 550), r.Native(kSky));
+  // The screen shows the stage.
+  EXPECT_TRUE(r.fx.Same(r.fx.back, r.stage->StageSurface()));
+}
+
+TEST_P(StageFormats, ColourModesTintTheStageByTheirArithmetic) {
+  struct Case {
+    const char* command;
+    int mode;
+  };
+  const Case cases[] = {{"ColorModeDark 128 64 255", 1},
+                        {"ColorModeLight 128 64 255", 2},
+                        {"ColorModeMono", 4},
+                        {"ColorModeSepia", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    StageRig r(GetParam());
+    r.Solid("bg", 800, 600, RGB(200, 100, 40));
+    r.Load(std::string("CgFull bg\r\n") + c.command + "\r\nEffect 0\r\nKeyWait\r\n");
+    r.vm.Step();
+    EXPECT_EQ(r.Live().Get32(save_record::kColourMode), c.mode);
+    const int R = r.fx.wide ? 200 : 200 >> 3, G = r.fx.wide ? 100 : 100 >> 3,
+              B = r.fx.wide ? 40 : 40 >> 3;
+    int e[3] = {R, G, B};
+    const int tint[3] = {128, 64, 255};
+    for (int ch = 0; ch < 3 && (c.mode == 1 || c.mode == 2); ++ch) {
+      const int d = e[ch];
+      if (r.fx.wide) {
+        e[ch] = c.mode == 1 ? d * tint[ch] >> 8 : d + ((255 - d) * tint[ch] >> 8);
+      } else {
+        const int t = tint[ch] >> 3;
+        e[ch] = c.mode == 1 ? d * t / 31 : d + (31 - d) * t / 31;
+      }
+    }
+    if (c.mode == 4) {
+      const int v =
+          r.fx.wide ? (3 * R >> 3) + (G >> 1) + (B >> 3) : 12 * R / 31 + (G >> 1) + (B >> 3);
+      e[0] = e[1] = e[2] = v;
+    }
+    if (c.mode == 3) {
+      if (r.fx.wide) {
+        const float y = (0.3f * R + 0.59f * G + 0.11f * B) / 255;
+        e[0] = static_cast<int>(240 * y), e[1] = static_cast<int>(200 * y),
+        e[2] = static_cast<int>(145 * y);
+      } else {
+        const float y = (0.3f * R + 0.59f * G + 0.11f * B) * 0.015625f;
+        e[0] = static_cast<int>(60 * y), e[1] = static_cast<int>(50 * y),
+        e[2] = static_cast<int>(36 * y);
+      }
+    }
+    const std::uint32_t expected = r.fx.wide
+                                       ? static_cast<std::uint32_t>(e[0] << 16 | e[1] << 8 | e[2])
+                                       : static_cast<std::uint32_t>(e[0] << 10 | e[1] << 5 | e[2]);
+    EXPECT_EQ(r.At(400, 300), expected);
+  }
+}
+
+TEST_P(StageFormats, CgDrawTwiceWithTheDarkModeDarkensTwice) {
+  StageRig r(GetParam());
+  r.Solid("bg", 800, 600, RGB(200, 200, 200));
+  r.Load(
+      "CgFull bg\r\nColorModeDark 128 128 128\r\nCgDrawInit\r\nCgDraw 0\r\nKeyWait\r\n"
+      "CgDraw 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  const std::uint32_t once = r.At(5, 5);
+  r.vm.Step();
+  const std::uint32_t twice = r.At(5, 5);
+  if (r.fx.wide) {
+    EXPECT_EQ(once & 0xFF, 200u * 128 >> 8);
+    EXPECT_EQ(twice & 0xFF, (200u * 128 >> 8) * 128 >> 8);
+  } else {
+    EXPECT_EQ(once & 0x1F, 25u * 16 / 31);
+    EXPECT_EQ(twice & 0x1F, (25u * 16 / 31) * 16 / 31);
+  }
+}
+
+TEST_P(StageFormats, DrawingCommandsUseTheirSlotOrTheStage) {
+  StageRig r(GetParam());
+  r.Solid("bg", 800, 600, kSky);
+  // Slot 2: left 100 columns red, right 100 columns a mask of 255 (for the blend pattern).
+  r.Character("ev", 100, 50, kRed, 255);
+  r.pictures["keyed"] = [&r](Surface* s) {
+    s->Create(20, 20);
+    r.fx.Fill(s, [](int x, int) { return x < 10 ? RGB(255, 0, 255) : kGreen; });
+  };
+  r.Load(
+      "CgFull bg\r\nCgDrawInit\r\nCgLoad 2 ev\r\nCgLoad 3 keyed\r\n"
+      "CgDrawKey 3 500 500 0 0 20 20\r\nCgDrawBlendPattern 2 -30 10 0 0 100 50 100 0\r\n"
+      "KeyWait\r\n");
+  r.vm.Step();
+  EXPECT_EQ(r.vm.Str(0), "");
+  EXPECT_EQ(std::string(r.Live().TextView(save_record::kCgSlotNames, 2)), "ev");
+  EXPECT_EQ(r.At(505, 505), r.Native(kSky));          // the key colour leaves the stage alone
+  EXPECT_EQ(r.At(515, 505), r.Native(kGreen));        // the rest is copied
+  EXPECT_EQ(r.At(0, 20), r.Masked(kSky, kRed, 255));  // 30 columns cut off at the left
+  EXPECT_EQ(r.At(69, 20), r.At(0, 20));
+  EXPECT_EQ(r.At(70, 20), r.Native(kSky));
+}
+
+TEST(StageRecord, LiveFieldsFollowEveryCommand) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kSky);
+  r.Character("chara", 150, 700, kRed, 255);  // taller than the screen: placed at y = 0
+  r.Load(
+      "CgFull bg\r\nCgMidAuto 2 chara\r\nKeyWait\r\nCgMidXY 2 33 44\r\nKeyWait\r\n"
+      "EffectEnv 3\r\nColorModeDark 1 2 3\r\nKeyWait\r\nCgMidClear 2\r\nEffectEnvStop\r\n"
+      "KeyWait\r\nColorFill 10 20 30 160 0\r\nKeyWait\r\nCgFullClear\r\nKeyWait\r\n");
+  r.vm.Step();
+  EXPECT_EQ(std::string(r.Live().TextView(save_record::kBackgroundName)), "bg");
+  EXPECT_EQ(r.Live().GetU(save_record::kLayerKinds, 2), 2u);
+  EXPECT_EQ(std::string(r.Live().TextView(save_record::kLayerNames, 2)), "chara");
+  EXPECT_EQ(r.Live().Get32(save_record::kLayerX, 2), 400 - 75);  // centred: (800 - v) / 2
+  EXPECT_EQ(r.Live().Get32(save_record::kLayerY, 2), 0);
+  r.vm.Step();
+  EXPECT_EQ(r.Live().Get32(save_record::kLayerX, 2), 33);
+  EXPECT_EQ(r.Live().Get32(save_record::kLayerY, 2), 44);
+  r.vm.Step();
+  EXPECT_EQ(r.Live().Get32(save_record::kEnvironment), 3);
+  EXPECT_EQ(r.Live().Get32(save_record::kColourMode), 1);
+  EXPECT_EQ(r.Live().GetU(save_record::kColourModeRgb, 2), 3u);
+  r.vm.Step();
+  EXPECT_EQ(r.Live().GetU(save_record::kLayerKinds, 2), 0u);
+  EXPECT_EQ(std::string(r.Live().TextView(save_record::kLayerNames, 2)), "");
+  EXPECT_EQ(r.Live().Get32(save_record::kEnvironment), 0);
+  EXPECT_FALSE(r.stage->LayerAt(2).picture->HasPixels());
+  r.vm.Step();
+  // A fill with a duration dissolves in 16 steps of duration / 16 milliseconds.
+  EXPECT_EQ(r.sleeps, std::vector<int>(16, 10));
+  EXPECT_EQ(r.Live().GetU(save_record::kColourFilled), 1u);
+  EXPECT_EQ(r.Live().GetU(save_record::kLayerKinds, 0), 12u);
+  const std::uint8_t* name = r.vm.store->Live().Data() + save_record::kLayerNames.offset;
+  EXPECT_EQ(name[0], 10);
+  EXPECT_EQ(name[1], 20);
+  EXPECT_EQ(name[2], 30);
+  EXPECT_EQ(r.At(1, 1), r.Native(RGB(10, 20, 30)));
+  r.vm.Step();
+  EXPECT_EQ(std::string(r.Live().TextView(save_record::kBackgroundName)), "");
+  EXPECT_EQ(r.Live().GetU(save_record::kColourFilled), 0u);
+}
+
+TEST(StageRecord, CgFullAloneChangesNothingOnScreenAndClearsTheLayers) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kSky);
+  r.Solid("bg2", 800, 600, kGreen);
+  r.Character("chara", 100, 100, kRed, 255);
+  r.Load(
+      "CgFull bg\r\nCgMid 4 300 chara\r\nEffect 0\r\nKeyWait\r\nCgFull bg2\r\nKeyWait\r\n"
+      "Effect 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  const std::uint32_t before = r.fx.At(r.fx.back, 300, 550);
+  EXPECT_EQ(before, r.Native(RGB(239, 15, 7)));
+  r.vm.Step();
+  EXPECT_EQ(r.fx.At(r.fx.back, 300, 550), before);
+  EXPECT_EQ(r.Live().GetU(save_record::kLayerKinds, 4), 0u);
+  r.vm.Step();
+  EXPECT_EQ(r.fx.At(r.fx.back, 300, 550), r.Native(kGreen));  // no characters
+}
+
+TEST_P(StageFormats, StageRebuiltFromTheRecordEqualsTheOriginal) {
+  StageRig r(GetParam());
+  r.Solid("bg", 800, 600, kSky);
+  r.Character("a", 120, 300, kRed, 200);
+  r.Character("b", 80, 200, kGreen, 90);
+  r.Load(
+      "CgFull bg\r\nCgMid 0 200 a\r\nCgMidAuto 5 b\r\nCgMidXY 5 -20 333\r\nCgMid 14 600 b\r\n"
+      "ColorModeLight 30 60 90\r\nEffect 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  std::vector<std::uint32_t> original;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) original.push_back(r.At(x, y));
+  const SaveRecord saved = r.vm.store->Live();
+
+  // A second stage, as after a load, from nothing but the record.
+  StageRig other(GetParam());
+  other.pictures = r.pictures;
+  other.Load("KeyWait\r\n");
+  other.vm.store->Live() = saved;
+  other.stage->RebuildStage();
+  int differing = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) differing += other.At(x, y) != original[y * 800 + x];
+  EXPECT_EQ(differing, 0);
+  for (int i : {0, 5, 14}) {
+    EXPECT_EQ(other.stage->LayerAt(i).x, r.stage->LayerAt(i).x) << i;
+    EXPECT_EQ(other.stage->LayerAt(i).y, r.stage->LayerAt(i).y) << i;
+  }
+  EXPECT_TRUE(other.vm.store->Live() == saved);  // rebuilding writes nothing new
+  EXPECT_EQ(other.transitions, std::vector<int>{0});
+}
+
+// Choices
+// ------------------------------------------------------------------------------------------
+
+const char* kThreeWay =
+    "Select\r\ncase 北へ行く\r\nFlagSet f1 1\r\nbreak\r\ncase 南へ\r\nFlagSet f1 2\r\nbreak\r\n"
+    "case 12345678901234567890\r\nFlagSet f1 3\r\nbreak\r\nendselect\r\nFlagSet f2 9\r\n"
+    "KeyWait\r\n";
+
+TEST(Choice, OpensWithLaidOutLinesAndHitAreas) {
+  StageRig r(true);
+  r.Load(kThreeWay);
+  r.vm.Step();
+  ASSERT_EQ(r.choice.Active(), 1);
+  EXPECT_EQ(r.choice.Count(), 3);
+  EXPECT_EQ(r.choice.Item(2).x, 240);  // 20 bytes: (800 - 300) / 2 - 10
+  const int ys[3] = {79, 189, 299};
+  for (int i = 0; i < 3; ++i) {
+    const HitArea& a = r.input.Area(10 + i);
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, ys[i]);
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 71);
+    EXPECT_EQ(a.enabled, 1);
+  }
+  EXPECT_EQ(r.Live().GetU(save_record::kBlockPosition), 0u);
+  EXPECT_NE(r.Live().GetU(save_record::kResumePosition), 0u);
+}
+
+TEST(Choice, ClickingTheSecondLineBranchesTheStory) {
+  StageRig r(true);
+  r.Load(kThreeWay);
+  r.vm.Step();
+  ChoiceFrameState state;
+  r.fx.platform.SetCursor(POINT{400, 200});  // inside line 2's area (189..259)
+  r.input.HitTest();
+  r.input.SetInput(ToInt(InputCode::kLeftButton));
+  r.choice.ChoiceFrame(state, r.fx.back);
+  EXPECT_EQ(r.choice.Active(), 0);
+  EXPECT_EQ(r.vm.Local(1), 2);
+  EXPECT_EQ(r.vm.Local(2), 9);
+  EXPECT_EQ(r.replaced, std::vector<std::string>{"選択:南へ"});
+  EXPECT_EQ(state.hover, -1);
+  EXPECT_EQ(r.input.Area(11).enabled, 0);
+}
+
+TEST(Choice, KeysMoveTheSelectionAndEnterPicks) {
+  StageRig r(true);
+  r.Load(kThreeWay);
+  r.vm.Step();
+  ChoiceFrameState state;
+  r.fx.platform.SetCursor(POINT{5, 5});  // over no line
+  r.input.HitTest();
+  const int keys[] = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN};
+  const int selections[] = {0, 1, 2, 0};
+  for (int i = 0; i < 4; ++i) {
+    r.input.SetInput(keys[i]);
+    r.choice.ChoiceFrame(state, r.fx.back);
+    r.input.ClearInput();
+    EXPECT_EQ(state.keySelection, selections[i]) << i;
+    EXPECT_EQ(state.hover, 10 + selections[i]);
+  }
+  r.input.SetInput(VK_UP);  // from line 0 wraps to the last
+  r.choice.ChoiceFrame(state, r.fx.back);
+  EXPECT_EQ(state.keySelection, 2);
+  r.input.SetInput(VK_RETURN);
+  r.choice.ChoiceFrame(state, r.fx.back);
+  EXPECT_EQ(r.choice.Active(), 0);
+  EXPECT_EQ(r.vm.Local(1), 3);
+}
+
+TEST(Choice, SkipModeEndsAtAPickUnlessTheSettingKeepsIt) {
+  for (int keep : {0, 1}) {
+    StageRig r(true);
+    r.Load(kThreeWay);
+    r.vm.system->Fields().SetU(system_data::kSkipAfterChoice, 0, static_cast<std::uint32_t>(keep));
+    r.vm.Step();
+    ChoiceFrameState state;
+    state.mode = 6;
+    r.choice.Pick(10, state);
+    EXPECT_EQ(state.mode, keep ? 6 : 1);
+    EXPECT_EQ(r.vm.Local(1), 1);
+  }
+}
+
+TEST(Choice, DrawOnlyRedrawsWhenTheHoverChangesUnlessAskedWithMinusOne) {
+  StageRig r(true);
+  r.Load(kThreeWay);
+  r.vm.Step();
+  BlitSurface* target = r.fx.out->CreateBlitSurface(0);
+  target->Create(800, 600);
+  r.choice.Draw(target, 11);
+  target->FillRect(0, nullptr);
+  r.choice.Draw(target, 11);  // the same hover: nothing drawn
+  EXPECT_EQ(r.fx.At(target, 5, 5), 0u);
+  r.choice.Draw(target, -1);
+  EXPECT_NE(r.fx.At(target, 5, 5), 0u);
+  target->FillRect(0, nullptr);
+  r.choice.Draw(target, -1);
+  EXPECT_NE(r.fx.At(target, 5, 5), 0u);
+  r.fx.out->Remove(target);
+}
+
+TEST(Choice, GoldenFramesOfThePlainAndTheAntiAliasedLook) {
+  for (int aa : {0, 1}) {
+    StageRig r(true);
+    r.antiAlias = aa;
+    // The glyph rasterizer reads the font manager's own switch.
+    const int wasAntiAlias = AntiAlias();
+    SetAntiAlias(aa);
+    r.Solid("bg", 800, 600, RGB(30, 50, 90));
+    // The band picture: hovered band, its mask, the plain band.
+    r.pictures["p_select"] = [&r](Surface* s) {
+      s->Create(2400, 72);
+      r.fx.Fill(s, [](int x, int y) {
+        if (x < 800) return RGB(200, 120, 40);
+        if (x < 1600) return RGB(y * 3, y * 3, y * 3);
+        return RGB(40, 60, 120);
+      });
+    };
+    r.Load(std::string("CgFull bg\r\nEffect 0\r\n") + kThreeWay);
+    r.vm.Step();
+    r.choice.Draw(r.fx.back, 11);
+    r.fx.out->PresentAll();
+    ExpectGolden(r.fx.Shown(), aa ? "../stage/choice_aa.png" : "../stage/choice_plain.png");
+    SetAntiAlias(wasAntiAlias);
+  }
+}
+
+}  // namespace
+}  // namespace kestra::test
