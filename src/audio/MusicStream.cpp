@@ -16,8 +16,10 @@ std::uint32_t Le32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// How much of a WAVE file is read to find its "data" chunk.
+// How much of a WAVE file is read to find its "data" chunk: 64 KiB, and more (up to 16 MiB) for
+// files whose metadata chunks (cover pictures, long tags) come before the samples.
 constexpr std::size_t kWavHeadBytes = 64 * 1024;
+constexpr std::size_t kWavHeadLimit = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -69,14 +71,21 @@ int MusicStream::Open(const ByteString& name) {
     lastResult = SoundFileResult::kNotFound;
     return 0;
   }
-  std::vector<std::uint8_t> head(
-      static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kWavHeadBytes)));
-  if (!head.empty() && file.ReadAt(0, head.data(), head.size()) != head.size()) {
-    lastResult = SoundFileResult::kReadFailed;
-    return 0;
-  }
+  std::vector<std::uint8_t> head;
   WavInfo info;
-  lastResult = ParseWav(head.data(), head.size(), file.Size(), info);
+  for (std::size_t want = kWavHeadBytes;; want *= 4) {
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), want)));
+    if (!head.empty() && file.ReadAt(0, head.data(), head.size()) != head.size()) {
+      lastResult = SoundFileResult::kReadFailed;
+      return 0;
+    }
+    lastResult = ParseWav(head.data(), head.size(), file.Size(), info);
+    // "No data" in a head shorter than the file may only mean the chunk lies further on.
+    if (lastResult != SoundFileResult::kNoData || head.size() == file.Size() ||
+        want >= kWavHeadLimit) {
+      break;
+    }
+  }
   if (lastResult == SoundFileResult::kOk) {
     format = info.format;
     dataStart = info.dataOffset;

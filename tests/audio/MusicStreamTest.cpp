@@ -86,6 +86,21 @@ TEST_F(MusicStreamTest, RingIsFourSecondsInQuarterSecondBlocks) {
   EXPECT_EQ(Stream(r).LoopStartFromMs(1000), 0u);
 }
 
+TEST_F(MusicStreamTest, AWaveFileWithALargeChunkBeforeItsSamplesStreams) {
+  std::vector<std::uint8_t> picture;
+  PutTag(picture, "LIST");
+  PutLe(picture, 300000, 4);
+  picture.resize(picture.size() + 300000, 0x77);
+  WavLayout layout;
+  layout.before = picture;
+  auto ramp = RampFrames(44100);
+  SoundHandle h = Open(Write("tagged.wav", MakeWav(layout, Pcm16(ramp))));
+  ASSERT_EQ(Stream(h).Kind(), SoundKind::kWave);
+  device.PlayLoop(h, 0);
+  RunTicks(h, 500);
+  for (int f = 0; f < 22050; f += 37) ASSERT_EQ(Heard()[f * 2], ramp[f * 2]) << f;
+}
+
 TEST_F(MusicStreamTest, LoopingRefillsCarryOnFromTheLoopStart) {
   const int frames = 30000, loopFrame = 10000;
   auto ramp = RampFrames(frames);
