@@ -86,6 +86,7 @@ MovieResult MoviePlayer::Start(int slot, const ByteString& path, const RECT& rec
   s.rect = rect;
   s.volume = 0;
   s.rate = 1.0;
+  s.soundInStep = true;
   s.loops = 0;
   s.mediaBase = 0;
   s.clockBase = TimeGetTime();
@@ -128,7 +129,8 @@ int MoviePlayer::SetVolume(int volume, int slot) {
   for (int i = 0; i < kSlotCount; ++i) {
     if ((slot != -1 && slot != i) || !slots[i].active) continue;
     slots[i].volume = volume;
-    if (slots[i].sink && !slots[i].sink->SetVolume(volume)) result = 0;
+    const int heard = slots[i].soundInStep ? volume : kMinVolume;
+    if (slots[i].sink && !slots[i].sink->SetVolume(heard)) result = 0;
   }
   return result;
 }
@@ -150,6 +152,12 @@ void MoviePlayer::SetRate(double rate, int slot) {
   Slot& s = slots[slot];
   Rebase(s, TimeGetTime());
   s.rate = rate;
+  if (s.sink) {
+    // A sink that cannot follow the speed is silenced rather than heard out of step.
+    s.soundInStep = rate == 1.0 || s.sink->SetRate(rate);
+    if (rate == 1.0) s.sink->SetRate(1.0);
+    s.sink->SetVolume(s.soundInStep ? s.volume : kMinVolume);
+  }
 }
 
 void MoviePlayer::Pause(int slot) {

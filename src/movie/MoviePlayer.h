@@ -103,6 +103,7 @@ class MoviePlayer {
     RECT rect{};
     int volume = 0;
     double rate = 1.0;
+    bool soundInStep = true;      // false while the sink cannot play at `rate`
     std::int64_t mediaBase = 0;   // media time at clockBase
     std::uint32_t clockBase = 0;  // engine clock when mediaBase was taken
     int loops = 0;

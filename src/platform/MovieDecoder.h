@@ -37,6 +37,9 @@ class MovieAudioSink {
   // Hundredths of a decibel, -10000..0. False when the sink cannot apply it.
   virtual bool SetVolume(int hundredthsOfDb) = 0;
   virtual void SetPaused(bool paused) = 0;
+  // Playback speed (1.0 normal): sound played faster or slower, its pitch with it, as a sound
+  // card clocked differently would. False when the sink cannot follow that speed.
+  virtual bool SetRate(double /*rate*/) { return false; }
   // Drops everything queued and not yet heard (stop, rewind).
   virtual void Flush() = 0;
   // Called on every update of the movie, pushed sound or not, so a sink can follow its output.

@@ -53,6 +53,12 @@ class MixerMovieSink final : public MovieAudioSink {
     }
   }
 
+  bool SetRate(double rate) override {
+    const double hz = kRate * rate;
+    if (!(hz >= kFrequencyMin && hz <= kFrequencyMax)) return false;
+    return mixer->SetFrequency(buffer, static_cast<int>(hz + 0.5)) == kSoundOk;
+  }
+
   void Flush() override {
     mixer->Stop(buffer);
     running = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct SinkLog {
   int peak = 0;
   int volume = 1;
   bool paused = false;
+  double rate = 1.0;
   int flushes = 0;
 };
 
@@ -65,6 +67,11 @@ class RecordingSink final : public MovieAudioSink {
     return true;
   }
   void SetPaused(bool p) override { log.paused = p; }
+  bool SetRate(double r) override {
+    if (r > 2.0) return false;
+    log.rate = r;
+    return true;
+  }
   void Flush() override { ++log.flushes; }
   SinkLog& log;
 };
@@ -130,8 +137,17 @@ class MoviePlayerTest : public ::testing::Test {
     return platform.TimeGetTime();
   }
 
+  // Gives every movie started from now on a recording sink; its log is logs[n] for the n-th.
+  void RecordSound() {
+    player.SetAudioOutput([this] {
+      logs.emplace_back();
+      return std::make_unique<RecordingSink>(logs.back());
+    });
+  }
+
   HeadlessPlatform platform;
   HeadlessOwner owner{platform};
+  std::deque<SinkLog> logs;  // outlives the player, whose sinks write to it
   MoviePlayer player;
   std::string clip;
 };
@@ -307,16 +323,11 @@ TEST_F(MoviePlayerTest, RateChangesTheSpeed) {
 }
 
 TEST_F(MoviePlayerTest, VolumeOutsideItsRangeIsRefusedAndSilenceReachesEverySlot) {
-  std::vector<SinkLog> logs(2);
-  std::vector<SinkLog*> sinks;
-  player.SetAudioOutput([&] {
-    sinks.push_back(&logs[sinks.size()]);
-    return std::make_unique<RecordingSink>(*sinks.back());
-  });
+  RecordSound();
   ASSERT_EQ(player.PlayInRect(ByteString(clip), 0, 0, 64, 48, 0), kMovieOk);
   ASSERT_EQ(player.PlayInRect(ByteString(clip), 100, 0, 64, 48, 4), kMovieOk);
-  ASSERT_EQ(sinks.size(), 2u);
-  EXPECT_EQ(sinks[0]->volume, 0) << "a new movie starts at full volume";
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].volume, 0) << "a new movie starts at full volume";
 
   struct Case {
     int volume, slot, result, slot0, slot4;
@@ -335,22 +346,36 @@ TEST_F(MoviePlayerTest, VolumeOutsideItsRangeIsRefusedAndSilenceReachesEverySlot
     EXPECT_EQ(player.SetVolume(c.volume, c.slot), c.result);
     EXPECT_EQ(player.Volume(0), c.slot0);
     EXPECT_EQ(player.Volume(4), c.slot4);
-    EXPECT_EQ(sinks[0]->volume, c.slot0);
-    EXPECT_EQ(sinks[1]->volume, c.slot4);
+    EXPECT_EQ(logs[0].volume, c.slot0);
+    EXPECT_EQ(logs[1].volume, c.slot4);
   }
-  player.StopAll();  // the sinks write to logs, which end with this test
+}
+
+TEST_F(MoviePlayerTest, SoundFollowsTheRateOrIsSilencedWhenItCannot) {
+  RecordSound();
+  ASSERT_EQ(player.PlayFullWindow(ByteString(clip), 0), kMovieOk);
+  ASSERT_EQ(logs.size(), 1u);
+  SinkLog& log = logs[0];
+  ASSERT_EQ(player.SetVolume(-700, 0), 1);
+  player.SetRate(1.5, 0);
+  EXPECT_EQ(log.rate, 1.5);
+  EXPECT_EQ(log.volume, -700);
+  player.SetRate(4.0, 0);  // more than this sink can play
+  EXPECT_EQ(player.Rate(0), 4.0);
+  EXPECT_EQ(log.volume, -10000);
+  EXPECT_EQ(player.SetVolume(-300, 0), 1);
+  EXPECT_EQ(player.Volume(0), -300);
+  EXPECT_EQ(log.volume, -10000) << "still out of step";
+  player.SetRate(1.0, 0);
+  EXPECT_EQ(log.rate, 1.0);
+  EXPECT_EQ(log.volume, -300);
 }
 
 TEST_F(MoviePlayerTest, SoundIsResampledToStereoAt44100) {
-  SinkLog log;
-  SinkLog* sink = &log;
-  int made = 0;
-  player.SetAudioOutput([&] {
-    ++made;
-    return std::make_unique<RecordingSink>(log);
-  });
+  RecordSound();
   ASSERT_EQ(player.PlayFullWindow(ByteString(clip), 0), kMovieOk);
-  ASSERT_EQ(made, 1);
+  ASSERT_EQ(logs.size(), 1u);
+  const SinkLog* sink = &logs[0];
   player.Pause(0);
   EXPECT_TRUE(sink->paused);
   player.Resume(0);
