@@ -1,14 +1,21 @@
 // The table of which class plays which scene; each real screen replaces its placeholder here.
 #include "screens/SceneFactory.h"
 
+#include "screens/LogoScene.h"
 #include "screens/PlaceholderScene.h"
+#include "screens/TitleScene.h"
+#include "screens/TrialTitleScene.h"
 
 namespace kestra {
 
 std::unique_ptr<Scene> CreateScene(SceneId id) {
   switch (id) {
     case SceneId::kLogo:
+      return std::make_unique<LogoScene>();
     case SceneId::kTitle:
+      return std::make_unique<TitleScene>();
+    case SceneId::kTrialTitle:
+      return std::make_unique<TrialTitleScene>();
     case SceneId::kGame:
     case SceneId::kGallery:
     case SceneId::kReplay:
@@ -16,7 +23,6 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
     case SceneId::kConfig:
     case SceneId::kSaveLoad:
     case SceneId::kMap:
-    case SceneId::kTrialTitle:
       return std::make_unique<PlaceholderScene>(id);
     case SceneId::kQuit:
       break;

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Draws the demo game's screen pictures as PNG sources (run once; the PNGs are committed).
+
+Everything is flat shapes from code, so the art is ours and small. The build turns each PNG into a
+.cwp picture in the game's cg/ folder with `kestra-tool cwp`.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+class Canvas:
+    def __init__(self, w, h, colour=(0, 0, 0)):
+        self.w, self.h = w, h
+        self.rows = [bytearray(bytes(colour) * w) for _ in range(h)]
+
+    def span(self, y, x0, x1, colour):
+        if y < 0 or y >= self.h:
+            return
+        x0, x1 = max(0, x0), min(self.w, x1)
+        if x1 > x0:
+            self.rows[y][3 * x0:3 * x1] = bytes(colour) * (x1 - x0)
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(max(0, y0), min(self.h, y1)):
+            self.span(y, x0, x1, colour)
+
+    def frame(self, x0, y0, x1, y1, colour, t=2):
+        self.rect(x0, y0, x1, y0 + t, colour)
+        self.rect(x0, y1 - t, x1, y1, colour)
+        self.rect(x0, y0, x0 + t, y1, colour)
+        self.rect(x1 - t, y0, x1, y1, colour)
+
+    def ellipse(self, cx, cy, rx, ry, colour):
+        for y in range(int(cy - ry), int(cy + ry) + 1):
+            dy = (y + 0.5 - cy) / ry
+            if abs(dy) <= 1:
+                dx = rx * math.sqrt(1 - dy * dy)
+                self.span(y, int(round(cx - dx)), int(round(cx + dx)), colour)
+
+    def vgradient(self, x0, y0, x1, y1, top, bottom):
+        for y in range(y0, y1):
+            t = (y - y0) / max(1, y1 - y0 - 1)
+            c = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+            self.span(y, x0, x1, c)
+
+    def triangle_right(self, x, y, size, colour):
+        for k in range(size):
+            half = k if k < size // 2 else size - k
+            self.span(y + k, x, x + half, colour)
+
+    def save(self, path):
+        raw = b"".join(b"\x00" + bytes(r) for r in self.rows)
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+NIGHT = (20, 24, 60)
+DUSK = (170, 90, 110)
+
+
+def button_icon(c, x, y, w, h, kind, colour):
+    """A small mark that tells the buttons apart without text."""
+    cx, cy = x + w // 2, y + h // 2
+    if kind == "play":
+        c.triangle_right(cx - 8, cy - 10, 20, colour)
+    elif kind == "bars":
+        for k in range(3):
+            c.rect(cx - 14, cy - 9 + 7 * k, cx + 14, cy - 6 + 7 * k, colour)
+    elif kind == "cross":
+        for k in range(-9, 10):
+            c.rect(cx + k - 2, cy + k, cx + k + 2, cy + k + 1, colour)
+            c.rect(cx - k - 2, cy + k, cx - k + 2, cy + k + 1, colour)
+    elif kind.startswith("dots"):
+        n = int(kind[4:])
+        for k in range(n):
+            c.rect(cx - 7 * n + 14 * k + 2, cy - 5, cx - 7 * n + 14 * k + 12, cy + 5, colour)
+
+
+def draw_button(c, x, y, w, h, kind, lit):
+    face = (240, 200, 120) if lit else (50, 56, 100)
+    edge = WHITE if lit else (150, 160, 210)
+    mark = (60, 30, 20) if lit else (220, 225, 245)
+    c.rect(x, y, x + w, y + h, face)
+    c.frame(x, y, x + w, y + h, edge, 2)
+    button_icon(c, x, y, w, h, kind, mark)
+
+
+def sky(c, y0=0):
+    c.vgradient(0, y0, 800, y0 + 600, NIGHT, DUSK)
+    c.rect(0, y0 + 520, 800, y0 + 600, (30, 40, 30))
+    for k in range(40):
+        sx, sy = (k * 397 + k * k * 131) % 800, (k * k * 71 + k * 29) % 300
+        c.rect(sx, y0 + sy, sx + 2, y0 + sy + 2, (230, 230, 200))
+
+
+def logo():
+    c = Canvas(800, 600, (16, 20, 48))
+    # A kestrel's outline from two wings and a body.
+    c.ellipse(400, 300, 40, 90, (230, 200, 140))
+    for k in range(60):
+        c.rect(400 - 40 - 3 * k, 260 + k, 400 - 30 - 3 * k, 266 + k, (200, 160, 100))
+        c.rect(400 + 30 + 3 * k, 260 + k, 400 + 40 + 3 * k, 266 + k, (200, 160, 100))
+    c.rect(300, 470, 500, 478, (230, 200, 140))
+    return c
+
+
+def warning():
+    c = Canvas(800, 600, BLACK)
+    c.frame(100, 150, 700, 450, (200, 200, 200), 4)
+    c.rect(370, 190, 430, 200, (240, 200, 60))
+    for k in range(5):
+        c.rect(160, 240 + 36 * k, 640 - 40 * (k % 2), 252 + 36 * k, (160, 160, 160))
+    return c
+
+
+def title_trial():
+    c = Canvas(800, 952, BLACK)
+    sky(c)
+    c.rect(120, 120, 680, 200, (40, 44, 90))
+    c.frame(120, 120, 680, 200, (240, 200, 120), 3)
+    # Button images: normal rows at y 600, 644, 688, 732; highlighted 176 lower.
+    kinds = ["play", "bars", "dots2", "cross"]
+    for k, kind in enumerate(kinds):
+        draw_button(c, 440, 600 + 44 * k, 244, 44, kind, False)
+        draw_button(c, 440, 776 + 44 * k, 244, 44, kind, True)
+    # The badge shown once the story has been played to its end: (0,600)-(440,890).
+    c.rect(0, 600, 440, 890, (30, 30, 60))
+    c.ellipse(220, 745, 110, 110, (240, 200, 60))
+    c.ellipse(220, 745, 80, 80, (200, 150, 40))
+    return c
+
+
+def title_a():
+    frames = 11
+    c = Canvas(800, 600 * frames, BLACK)
+    for f in range(frames):
+        y0 = 600 * f
+        t = f / (frames - 1)
+        top = tuple(int(a * t) for a in NIGHT)
+        bottom = tuple(int(a * t) for a in DUSK)
+        c.vgradient(0, y0, 800, y0 + 600, top, bottom)
+        # The sun rises frame by frame.
+        c.ellipse(400, y0 + 560 - 300 * t, 60, 60, (255, 200 + int(40 * t), 120))
+        c.rect(0, y0 + 520, 800, y0 + 600, (30, 40, 30))
+    return c
+
+
+def title_b():
+    c = Canvas(800, 832, BLACK)
+    sky(c)
+    c.ellipse(400, 260, 60, 60, (255, 240, 120))
+    c.rect(60, 60, 360, 130, (40, 44, 90))
+    c.frame(60, 60, 360, 130, (240, 200, 120), 3)
+    for i in range(7):
+        x, y = (i % 4) * 195, 600 + (i // 4) * 58
+        draw_button(c, x, y, 195, 58, "dots%d" % (i + 1), False)
+        draw_button(c, x, y + 116, 195, 58, "dots%d" % (i + 1), True)
+    return c
+
+
+def msgbox():
+    c = Canvas(240, 564, BLACK)
+    # Face and its mask.
+    c.rect(0, 0, 240, 130, (40, 44, 90))
+    c.frame(0, 0, 240, 130, (240, 200, 120), 3)
+    c.rect(4, 130 + 4, 236, 260 - 4, WHITE)
+    c.rect(0, 130, 240, 260, (200, 200, 200))
+    c.rect(3, 133, 237, 257, WHITE)
+    # Shadow, offset down and right, and its half-strength mask.
+    c.rect(0, 260, 240, 390, BLACK)
+    c.rect(6, 390 + 6, 240, 520, (110, 110, 110))
+    # Yes and no buttons with a normal (x 66) and a highlighted (x 132) mask.
+    for k, kind in enumerate(["play", "cross"]):
+        y = 520 + 22 * k
+        c.rect(0, y, 66, y + 22, (240, 200, 120))
+        c.frame(0, y, 66, y + 22, WHITE, 1)
+        button_icon(c, 0, y + 1, 66, 20, kind, (60, 30, 20))
+        c.rect(66, y, 132, y + 22, (150, 150, 150))
+        c.rect(132, y, 198, y + 22, WHITE)
+    return c
+
+
+def snow():
+    c = Canvas(32, 32, BLACK)
+    c.ellipse(8, 8, 3, 3, WHITE)       # small flake mask
+    c.ellipse(24, 8, 3, 3, WHITE)      # small flake colour
+    c.ellipse(8, 24, 6, 6, WHITE)      # large flake mask
+    c.ellipse(24, 24, 6, 6, (235, 240, 255))
+    return c
+
+
+def petals(cell):
+    c = Canvas(14 * cell, 2 * cell, BLACK)
+    for k in range(14):
+        # A petal turning: its width follows the frame.
+        rx = max(1.0, (cell * 0.4) * abs(math.cos(math.pi * k / 14)))
+        cx = k * cell + cell / 2
+        c.ellipse(cx, cell / 2, rx, cell * 0.35, (240, 130, 160))
+        c.ellipse(cx, cell + cell / 2, rx, cell * 0.35, WHITE)
+    return c
+
+
+PICTURES = {
+    "plogo": logo,
+    "pwarn": warning,
+    "p_title_trial": title_trial,
+    "p_title_a": title_a,
+    "p_title_b": title_b,
+    "p_MsgBox20": msgbox,
+    "ef_snow": snow,
+    "p_roses": lambda: petals(16),
+    "p_rosel": lambda: petals(24),
+}
+
+if __name__ == "__main__":
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    names = sys.argv[2:] or list(PICTURES)
+    for name in names:
+        PICTURES[name]().save(os.path.join(out, name + ".png"))
