@@ -38,21 +38,42 @@ void ExpectScene(const std::string& path, SceneId id, int modeBlocks) {
   EXPECT_EQ(CountBlocks(p, 345, 0xFFFF00), modeBlocks) << path;
 }
 
+// The demo's own screens, told by points of their pictures (games/demo/art/make_art.py): the
+// logo's background, and the trial title's title panel, night sky and ground.
+void ExpectLogo(const std::string& path) {
+  Picture p;
+  ASSERT_TRUE(LoadPicture(path, p)) << path;
+  ASSERT_EQ(p.width, 800);
+  EXPECT_EQ(p.At(400, 100), 0x101430u) << path;
+  EXPECT_EQ(p.At(0, 0), 0x101430u) << path;
+}
+
+void ExpectTrialTitle(const std::string& path) {
+  Picture p;
+  ASSERT_TRUE(LoadPicture(path, p)) << path;
+  ASSERT_EQ(p.width, 800);
+  EXPECT_EQ(p.At(400, 150), 0x282C5Au) << path;
+  EXPECT_EQ(p.At(0, 0), 0x14183Cu) << path;
+  EXPECT_EQ(p.At(799, 599), 0x1E281Eu) << path;
+}
+
+// The logo moves on by itself about 6 s after the start; the trial title's new-game button is
+// at (288, 406), 244x44, and its quit dialog's yes button at (304, 307), 90x36.
 const char kClickThrough[] =
     "# logo -> trial title -> game -> settings -> back to the game -> trial title -> quit\n"
-    "at 100 shot logo.png\n"
-    "at 200 click 400 300\n"
-    "at 300 shot trial.png\n"
-    "at 400 click 400 300\n"
-    "at 500 shot game.png\n"
-    "at 600 key C\n"
-    "at 700 shot config.png\n"
-    "at 800 rclick 10 10\n"
-    "at 900 shot back.png\n"
-    "at 1000 key ESCAPE\n"
-    "at 1100 shot trial-again.png\n"
-    "at 1200 key ESCAPE\n"
-    "at 5000 shot never.png\n";
+    "at 1000 shot logo.png\n"
+    "at 7000 shot trial.png\n"
+    "at 7100 click 400 428\n"
+    "at 7300 shot game.png\n"
+    "at 7400 key C\n"
+    "at 7500 shot config.png\n"
+    "at 7600 rclick 10 10\n"
+    "at 7700 shot back.png\n"
+    "at 7800 key ESCAPE\n"
+    "at 8500 shot trial-again.png\n"
+    "at 8600 key ESCAPE\n"
+    "at 8800 click 340 320\n"
+    "at 12000 shot never.png\n";
 
 TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   std::string dir = ScratchDir("run");
@@ -62,40 +83,41 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
       "--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir + "/shots",
       &output);
   ASSERT_EQ(code, 0) << output;
-  ExpectScene(dir + "/shots/logo.png", SceneId::kLogo, 0);
-  ExpectScene(dir + "/shots/trial.png", SceneId::kTrialTitle, 0);
+  ExpectLogo(dir + "/shots/logo.png");
+  ExpectTrialTitle(dir + "/shots/trial.png");
   ExpectScene(dir + "/shots/game.png", SceneId::kGame, 1);      // started in mode 1
   ExpectScene(dir + "/shots/config.png", SceneId::kConfig, 2);  // will return to scene 2
   ExpectScene(dir + "/shots/back.png", SceneId::kGame, 1);
-  ExpectScene(dir + "/shots/trial-again.png", SceneId::kTrialTitle, 0);
-  EXPECT_FALSE(fs::exists(dir + "/shots/never.png")) << "Esc on the trial title quits";
-  ExpectScene(dir + "/shots/final.png", SceneId::kTrialTitle, 0);
+  ExpectTrialTitle(dir + "/shots/trial-again.png");
+  EXPECT_FALSE(fs::exists(dir + "/shots/never.png")) << "yes in the quit dialog quits";
   EXPECT_EQ(CompareWithGolden(dir + "/shots/config.png", "e2e/clickthrough-config.png"), "");
 }
 
-TEST(HeadlessRun, TitleClicksCountOnlyOnTheStartButton) {
+TEST(HeadlessRun, TitleClicksCountOnlyOnTheNewGameButton) {
   std::string dir = ScratchDir("button");
-  // The button covers 250..549 x 200..399; its right and bottom edges are outside.
+  // The button covers 288..531 x 406..449; its right and bottom edges are outside.
   std::string script = WriteScript(dir, "input.txt",
-                                   "at 100 click 5 5\n"
-                                   "at 200 click 550 300\nat 300 click 400 400\n"
-                                   "at 400 click 249 199\nat 500 shot outside.png\n"
-                                   "at 600 click 549 399\nat 700 shot inside.png\nat 800 quit\n");
+                                   "at 7000 click 5 5\n"
+                                   "at 7100 click 532 420\nat 7200 click 400 450\n"
+                                   "at 7300 click 287 405\nat 7400 click 400 405\n"
+                                   "at 7500 shot outside.png\n"
+                                   "at 7600 click 531 449\nat 7800 shot inside.png\n"
+                                   "at 7900 quit\n");
   std::string output;
   ASSERT_EQ(
       RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
                 &output),
       0)
       << output;
-  ExpectScene(dir + "/outside.png", SceneId::kTrialTitle, 0);
+  ExpectTrialTitle(dir + "/outside.png");
   ExpectScene(dir + "/inside.png", SceneId::kGame, 1);
 }
 
 TEST(HeadlessRun, AltF4ClosesTheWindowAndTheRunSucceeds) {
   std::string dir = ScratchDir("altf4");
   std::string script = WriteScript(dir, "input.txt",
-                                   "at 100 key F4\nat 200 shot before.png\nat 300 key ALT+F4\n"
-                                   "at 400 shot after.png\nat 5000 quit\n");
+                                   "at 100 key F4\nat 1000 shot before.png\nat 1100 key ALT+F4\n"
+                                   "at 1200 shot after.png\nat 5000 quit\n");
   std::string output;
   ASSERT_EQ(
       RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
@@ -103,7 +125,7 @@ TEST(HeadlessRun, AltF4ClosesTheWindowAndTheRunSucceeds) {
       0)
       << output;
   // F4 without Alt is the sound-volume key and closes nothing.
-  ExpectScene(dir + "/before.png", SceneId::kLogo, 0);
+  ExpectLogo(dir + "/before.png");
   EXPECT_FALSE(fs::exists(dir + "/after.png"));
 }
 
@@ -141,19 +163,19 @@ TEST(HeadlessRun, SecondInstanceEndsAtOnceSilently) {
 
 TEST(HeadlessRun, WithoutQuitTheRunEndsAtMaxMs) {
   std::string dir = ScratchDir("maxms");
-  std::string script = WriteScript(dir, "input.txt", "at 100 click 1 1\nat 4000 shot late.png\n");
+  std::string script = WriteScript(dir, "input.txt", "at 100 click 1 1\nat 7000 shot late.png\n");
   std::string output;
-  ASSERT_EQ(RunKestra("--headless --max-ms 5000 --game " + DemoGameDir() + " --input " + script +
+  ASSERT_EQ(RunKestra("--headless --max-ms 8000 --game " + DemoGameDir() + " --input " + script +
                           " --shot-dir " + dir,
                       &output),
             0)
       << output;
-  ExpectScene(dir + "/late.png", SceneId::kTrialTitle, 0);
+  ExpectTrialTitle(dir + "/late.png");
 }
 
 TEST(HeadlessRun, SixteenBitDesktopWarnsAndStillPlays) {
   std::string dir = ScratchDir("depth16");
-  std::string script = WriteScript(dir, "input.txt", "at 100 shot logo.png\nat 200 quit\n");
+  std::string script = WriteScript(dir, "input.txt", "at 1000 shot logo.png\nat 1100 quit\n");
   std::string output;
   ASSERT_EQ(RunKestra("--headless --depth 16 --game " + DemoGameDir() + " --input " + script +
                           " --shot-dir " + dir,
@@ -165,8 +187,8 @@ TEST(HeadlessRun, SixteenBitDesktopWarnsAndStillPlays) {
       << output;
   Picture p;
   ASSERT_TRUE(LoadPicture(dir + "/logo.png", p));
-  // The logo colour (32, 32, 96) survives 5 bits per channel as (33, 33, 99).
-  EXPECT_EQ(p.At(400, 100), 0x212163u);
+  // The logo's background (16, 20, 48) keeps 5 bits per channel: (16, 24, 49) once widened.
+  EXPECT_EQ(p.At(400, 100), 0x101831u);
 }
 
 TEST(HeadlessRun, CommandLineMistakesFailWithAMessage) {

@@ -100,7 +100,7 @@ def draw_button(c, x, y, w, h, kind, lit):
 def sky(c, y0=0):
     c.vgradient(0, y0, 800, y0 + 600, NIGHT, DUSK)
     c.rect(0, y0 + 520, 800, y0 + 600, (30, 40, 30))
-    for k in range(40):
+    for k in range(1, 41):  # k 0 would sit in the corner
         sx, sy = (k * 397 + k * k * 131) % 800, (k * k * 71 + k * 29) % 300
         c.rect(sx, y0 + sy, sx + 2, y0 + sy + 2, (230, 230, 200))
 
