@@ -82,8 +82,8 @@ void TitleDialog::Release() {
   text.reset();
 }
 
-void TitleDialog::Show(const ByteString& question, int yes, int no, int questionY,
-                       int fontHeight, int charWidth) {
+void TitleDialog::Show(const ByteString& question, int yes, int no, int questionY, int fontHeight,
+                       int charWidth) {
   Prepare();
   yesArea = yes;
   noArea = no;

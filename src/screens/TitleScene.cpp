@@ -224,7 +224,7 @@ void TitleScene::Frame() {
     case VK_DOWN:
       input.ClearInput();
       Select(keySelection >= 0 && keySelection < kButtonCount - 1 ? keySelection + 1
-                                                                   : input.NthEnabled(0));
+                                                                  : input.NthEnabled(0));
       return;
     default:
       if (!HandleDisplayKey(code) && keySelection < 0) Select(input.HitTest());

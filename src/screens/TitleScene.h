@@ -43,7 +43,7 @@ class TitleScene final : public Scene {
   static constexpr int kOpeningFrames = 11;
   static constexpr int kMusic = 1;
   static constexpr std::uint32_t kFrameMs = 80;
-  static constexpr std::uint32_t kHoldMs = 2000;   // the opening rests on its eighth frame
+  static constexpr std::uint32_t kHoldMs = 2000;  // the opening rests on its eighth frame
   static constexpr std::uint32_t kButtonMs = 40;
 
   // Where button i sits on the screen and where its images are in "p_title_b".

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
@@ -19,9 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kLogoColour = 0x202060;
-constexpr std::uint32_t kTrialTitleColour = 0x400080;
-constexpr std::uint32_t kGameColour = 0x206020;
+// A screen told by the colours at a few points of the 800x600 picture: the demo's logo and trial
+// title (games/demo/art/make_art.py) and the game screen's placeholder.
+struct Look {
+  struct Point {
+    int x, y;
+    std::uint32_t colour;
+  };
+  std::vector<Point> points;
+};
+const Look kLogo{{{400, 150, 0x101430}, {0, 0, 0x101430}, {799, 599, 0x101430}}};
+// The title panel and the ground, away from edges a scaled picture blends.
+const Look kTrialTitle{{{400, 150, 0x282C5A}, {10, 560, 0x1E281E}, {790, 590, 0x1E281E}}};
+const Look kGame{{{400, 150, 0x206020}, {0, 0, 0x206020}, {799, 599, 0x206020}}};
 
 bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null") == 0;
@@ -172,16 +183,20 @@ class SdlWindowTest : public ::testing::Test {
     return values;
   }
 
-  // Screenshots the whole X screen until the window's client area shows `colour` (or 10 s).
-  bool WaitForScreen(const std::map<std::string, int>& g, std::uint32_t colour, Picture& shot) {
+  // Screenshots the whole X screen until the window's client area shows `look` (or 10 s).
+  bool WaitForScreen(const std::map<std::string, int>& g, const Look& look, Picture& shot) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     int x = g.at("X"), y = g.at("Y"), w = g.at("WIDTH"), h = g.at("HEIGHT");
+    auto shows = [&] {
+      for (const Look::Point& p : look.points) {
+        if (shot.At(x + p.x * w / 800, y + p.y * h / 600) != p.colour) return false;
+      }
+      return true;
+    };
     while (Clock::now() < deadline) {
       std::string path = dir + "/root.png";
       if (OnDisplay("import -window root " + path) == 0 && LoadPicture(path, shot) && x >= 0 &&
-          y >= 0 && x + w <= shot.width && y + h <= shot.height &&
-          shot.At(x + w / 2, y + h / 4) == colour && shot.At(x, y) == colour &&
-          shot.At(x + w - 1, y + h - 1) == colour) {
+          y >= 0 && x + w <= shot.width && y + h <= shot.height && shows()) {
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -209,18 +224,20 @@ TEST_F(SdlWindowTest, WindowShowsTheClientAreaTakesInputAndClosesOnAltF4) {
   EXPECT_EQ(g["X"], 112);
   EXPECT_EQ(g["Y"], 84);
   Picture shot;
-  ASSERT_TRUE(WaitForScreen(g, kLogoColour, shot)) << "the logo placeholder never showed";
+  ASSERT_TRUE(WaitForScreen(g, kLogo, shot)) << "the logo never showed";
   // Outside the client area the X screen stays black.
   EXPECT_EQ(shot.At(g["X"] - 1, g["Y"] - 1), 0u);
   EXPECT_EQ(shot.At(g["X"] + 800, g["Y"] + 600), 0u);
 
-  // A click in the window moves on to the trial title. The button is held for 100 ms as a hand
-  // would: down and up back to back can both be handled before a scene polls, as on any desktop.
-  std::string cx = std::to_string(g["X"] + 400), cy = std::to_string(g["Y"] + 300);
+  // The logo hands over to the trial title by itself; a click on its new-game button (288..531 x
+  // 406..449) starts the game. The button is held for 100 ms as a hand would: down and up back
+  // to back can both be handled before a scene polls, as on any desktop.
+  ASSERT_TRUE(WaitForScreen(g, kTrialTitle, shot)) << "the trial title never showed";
+  std::string cx = std::to_string(g["X"] + 400), cy = std::to_string(g["Y"] + 428);
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " mousemove " + cx + " " + cy +
                       " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1"),
             0);
-  EXPECT_TRUE(WaitForScreen(g, kTrialTitleColour, shot)) << "the click was not taken";
+  EXPECT_TRUE(WaitForScreen(g, kGame, shot)) << "the click was not taken";
 
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
   EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
@@ -236,7 +253,7 @@ TEST_F(SdlWindowTest, ScriptedQuitEndsWithExitZeroAndShotsComeFromTheWindow) {
   Picture logo;
   ASSERT_TRUE(LoadPicture(dir + "/logo.png", logo));
   EXPECT_EQ(logo.width, 800);
-  EXPECT_EQ(logo.At(400, 100), kLogoColour);
+  EXPECT_EQ(logo.At(400, 100), kLogo.points[0].colour);
 }
 
 TEST_F(SdlWindowTest, ScaleMakesALargerWindowWithThePictureScaled) {
@@ -249,7 +266,7 @@ TEST_F(SdlWindowTest, ScaleMakesALargerWindowWithThePictureScaled) {
   EXPECT_EQ(g["WIDTH"], 1600);
   EXPECT_EQ(g["HEIGHT"], 1200);
   Picture shot;
-  EXPECT_TRUE(WaitForScreen(g, kLogoColour, shot));
+  EXPECT_TRUE(WaitForScreen(g, kLogo, shot));
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
   EXPECT_EQ(WaitForExit(15), 0);
 }
@@ -265,31 +282,35 @@ TEST_F(SdlWindowTest, LargerWindowLetterboxesAndMapsTheMouseBackTo800x600) {
   std::string id = WindowId();
   ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
   // 1280x768 holds the 4:3 picture as 1024x768 with 128-pixel bars left and right.
-  auto shows = [](std::uint32_t colour) {
-    return [colour](const Picture& p) {
-      return p.width == 1280 && p.At(640, 40) == colour && p.At(130, 40) == colour &&
-             p.At(1149, 760) == colour && p.At(120, 40) == 0 && p.At(1160, 40) == 0;
+  auto shows = [](const Look& look) {
+    return [&look](const Picture& p) {
+      if (p.width != 1280 || p.height != 768 || p.At(120, 40) != 0 || p.At(1160, 40) != 0) {
+        return false;
+      }
+      for (const Look::Point& pt : look.points) {
+        if (p.At(128 + pt.x * 1024 / 800, pt.y * 768 / 600) != pt.colour) return false;
+      }
+      return true;
     };
   };
   Picture shot;
-  ASSERT_TRUE(WaitForShot(shows(kLogoColour), shot)) << "no letterboxed logo";
-  ClickAt(id, 640, 384);
-  ASSERT_TRUE(WaitForShot(shows(kTrialTitleColour), shot));
-  // Screen (300, 384) is (134, 300) of the picture: beside the start button (250..549), so
-  // nothing happens. Were the position not mapped back, (300, 384) would be on the button.
-  ClickAt(id, 300, 384);
+  ASSERT_TRUE(WaitForShot(shows(kLogo), shot)) << "no letterboxed logo";
+  ASSERT_TRUE(WaitForShot(shows(kTrialTitle), shot));
+  // Screen (300, 548) is (134, 428) of the picture: beside the new-game button (288..531 x
+  // 406..449), so nothing happens. Were the position not mapped back, it would be on the button.
+  ClickAt(id, 300, 548);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(WaitForShot(shows(kTrialTitleColour), shot));
-  // Screen (640, 384) is (400, 300): on the button. Unmapped it would be beside it (x 640).
-  ClickAt(id, 640, 384);
-  ASSERT_TRUE(WaitForShot(shows(kGameColour), shot)) << "the click on the button was lost";
+  ASSERT_TRUE(WaitForShot(shows(kTrialTitle), shot));
+  // Screen (640, 548) is (400, 428): on the button. Unmapped it would be below every button.
+  ClickAt(id, 640, 548);
+  ASSERT_TRUE(WaitForShot(shows(kGame), shot)) << "the click on the button was lost";
   // Full screen and back keep the picture letterboxed in the whole screen.
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key F"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(WaitForShot(shows(kGameColour), shot));
+  EXPECT_TRUE(WaitForShot(shows(kGame), shot));
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key W"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(WaitForShot(shows(kGameColour), shot));
+  EXPECT_TRUE(WaitForShot(shows(kGame), shot));
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
   EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
 }
