@@ -2,7 +2,7 @@
 #include "app/GameMovies.h"
 
 #include "app/GameApp.h"
-#include "app/VolumeSettings.h"
+#include "audio/SoundChannels.h"
 #include "platform/MovieDecoderMixerSink.h"
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
@@ -60,7 +60,7 @@ MovieResult GameMovies::OpenMovie(const ByteString& name, const RECT* rect, int 
                 : player.PlayFullWindow(path, flag);
     return last == kMovieOk ? 1 : 0;
   });
-  player.SetVolume(AttenuationFromLevel(GlobalSystemData().MusicVolume()), -1);
+  player.SetVolume(SoundChannels::VolumeFromLevel(GlobalSystemData().MusicVolume()), -1);
   return last;
 }
 

@@ -7,7 +7,7 @@
 #include "app/GameApp.h"
 #include "app/InputState.h"
 #include "app/ShellSeams.h"
-#include "app/VolumeSettings.h"
+#include "audio/SoundChannels.h"
 #include "platform/Platform.h"
 #include "save/SystemData.h"
 
@@ -24,19 +24,19 @@ void ChangeVolume(int key) {
   switch (key) {
     case VK_F1:
       volumes.SetMusicVolume(std::max(volumes.MusicVolume() - 1, 0));
-      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.MusicVolume()));
+      seams.ApplyMusicVolume(SoundChannels::VolumeFromLevel(volumes.MusicVolume()));
       break;
     case VK_F2:
       volumes.SetMusicVolume(std::min(volumes.MusicVolume() + 1, 100));
-      seams.ApplyMusicVolume(AttenuationFromLevel(volumes.MusicVolume()));
+      seams.ApplyMusicVolume(SoundChannels::VolumeFromLevel(volumes.MusicVolume()));
       break;
     case VK_F3:
       volumes.SetSoundVolume(std::max(volumes.SoundVolume() - 1, 0));
-      seams.ApplySoundVolume(AttenuationFromLevel(volumes.SoundVolume()));
+      seams.ApplySoundVolume(SoundChannels::VolumeFromLevel(volumes.SoundVolume()));
       break;
     case VK_F4:
       volumes.SetSoundVolume(std::min(volumes.SoundVolume() + 1, 100));
-      seams.ApplySoundVolume(AttenuationFromLevel(volumes.SoundVolume()));
+      seams.ApplySoundVolume(SoundChannels::VolumeFromLevel(volumes.SoundVolume()));
       break;
   }
   seams.ShowVolumeGauge(kVolumeGaugeMs);

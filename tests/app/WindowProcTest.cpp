@@ -7,7 +7,7 @@
 #include "app/GameApp.h"
 #include "app/InputState.h"
 #include "app/RecordingSeams.h"
-#include "app/VolumeSettings.h"
+#include "audio/SoundChannels.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "save/SystemData.h"
 
@@ -39,10 +39,10 @@ class WindowProcTest : public ::testing::Test {
 };
 
 TEST(VolumeAttenuation, LevelBecomesHundredthsOfDecibel) {
-  EXPECT_EQ(AttenuationFromLevel(0), -9999);
-  EXPECT_EQ(AttenuationFromLevel(1), -4950);
-  EXPECT_EQ(AttenuationFromLevel(90), -500);
-  EXPECT_EQ(AttenuationFromLevel(100), 0);
+  EXPECT_EQ(SoundChannels::VolumeFromLevel(0), -9999);
+  EXPECT_EQ(SoundChannels::VolumeFromLevel(1), -4950);
+  EXPECT_EQ(SoundChannels::VolumeFromLevel(90), -500);
+  EXPECT_EQ(SoundChannels::VolumeFromLevel(100), 0);
 }
 
 TEST_F(WindowProcTest, VolumeKeysClampApplyAndAlwaysShowTheGauge) {
