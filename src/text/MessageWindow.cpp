@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/AppServices.h"
 #include "app/Scene.h"
@@ -28,6 +29,10 @@ constexpr char kTooLongText[] =
     "\x94\xAD\x90\xB6\x82\xB3\x82\xB9\x82\xE9\x8A\xEB\x8C\xAF\x82\xAA\x82\xA0\x82\xE9\x82\xCC"
     "\x82\xC5\x81\x41\x83\x5A\x81\x5B\x83\x75\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x95\xDB"
     "\x91\xB6\x82\xB9\x82\xB8\x82\xC9\x96\xB3\x8E\x8B\x82\xB5\x82\xDC\x82\xB7\x81\x46";
+// "メモリ確保に失敗しました"
+constexpr char kOutOfMemoryText[] =
+    "\x83\x81\x83\x82\x83\x8A\x8A\x6D\x95\xDB\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82"
+    "\xBD";
 constexpr char kTooLongCaption[] = "lastMessage";
 constexpr std::size_t kTooLongForSave = 400;
 constexpr std::size_t kQuotedTextLimit = 1000;
@@ -215,8 +220,28 @@ ByteString MessageWindow::Convert(const ByteString& s) const {
   return hooks.convertText ? hooks.convertText(s) : s;
 }
 
+void MessageWindow::ReportOutOfMemory() {
+  const ByteString text(kOutOfMemoryText);
+  AppServices* app = App();
+  const ByteString caption = app ? app->Title() : ByteString();
+  if (hooks.messageBox)
+    hooks.messageBox(text, caption);
+  else
+    ShowMessageBox(text, caption, MB_ICONWARNING);
+}
+
 void MessageWindow::PushEntry(const ByteString* voice, const ByteString* name,
                               const ByteString* text, ByteString* nameOut) {
+  // Out of memory the player is told and the line is not logged; nothing leaves the window.
+  try {
+    PushEntryChecked(voice, name, text, nameOut);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
+
+void MessageWindow::PushEntryChecked(const ByteString* voice, const ByteString* name,
+                                     const ByteString* text, ByteString* nameOut) {
   voices[kLogEntries - 1].reset();
   names[kLogEntries - 1].reset();
   texts[kLogEntries - 1].reset();
@@ -286,6 +311,17 @@ void MessageWindow::ResetForLayout() {
 }
 
 int MessageWindow::ComposeEntry(int index) {
+  try {
+    return ComposeEntryChecked(index);
+  } catch (const std::bad_alloc&) {
+    glyphs.ReleaseMeasureFont();
+    laidOutEntry = -1;
+    ReportOutOfMemory();
+    return -1;
+  }
+}
+
+int MessageWindow::ComposeEntryChecked(int index) {
   laidOutEntry = -1;
   if (!InLog(index) || (Empty(names[index]) && Empty(texts[index]))) return -1;
   visible = 1;

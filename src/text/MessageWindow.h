@@ -147,6 +147,10 @@ class MessageWindow {
  private:
   friend class MessageLayout;
 
+  void PushEntryChecked(const ByteString* voice, const ByteString* name, const ByteString* text,
+                        ByteString* nameOut);
+  int ComposeEntryChecked(int index);
+  void ReportOutOfMemory();
   static bool InLog(int i) { return i >= 0 && i < kLogEntries; }
   void ResetForLayout();
   void RunLayout(const ByteString& text, int indentFlag);

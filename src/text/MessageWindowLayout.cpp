@@ -322,8 +322,12 @@ class MessageLayout {
   LineEnd LayLine() {
     while (!AtEnd() && w.indent + x < kLineWidth) {
       const unsigned char c = Byte(pos);
-      if (IsLead(c) && pos + 1 < text.size()) {
-        AppendCell(2);
+      if (IsLead(c)) {
+        // A lead byte cut off at the very end is half a character: nothing to show.
+        if (pos + 1 < text.size())
+          AppendCell(2);
+        else
+          ++pos;
       } else if (c == '@') {
         if (pos + 1 >= text.size()) {
           ++pos;  // a lone "@" at the very end shows nothing

@@ -1,5 +1,6 @@
 // Message layout with the installed IPA gothic: speaker lines, markup codes, Japanese line-start
 // rules and width breaks.
+#include <cstring>
 #include <string>
 
 #include "MsgWinFixture.h"
@@ -189,6 +190,19 @@ TEST_F(Layout, TextCodes) {
     for (const TextBlock& b : Blocks()) shown += b.text;
     EXPECT_EQ(shown, k.shown) << k.text;
     EXPECT_EQ(Cells().size(), std::string(k.shown).size()) << k.text;
+  }
+}
+
+TEST_F(Layout, ALeadByteWithoutItsTrailAtTheEndShowsNothing) {
+  w->SetStyle(4);
+  for (const char* raw : {"ab\x83", "a \x83", "\x83"}) {
+    ByteString text(raw);
+    w->PushEntry(nullptr, nullptr, &text, nullptr);
+    ASSERT_EQ(w->ComposeEntry(0), 1);
+    std::string shown;
+    for (const TextBlock& b : Blocks()) shown += b.text;
+    EXPECT_EQ(shown, std::string(raw, std::strlen(raw) - 1));
+    EXPECT_EQ(Cells().size(), std::strlen(raw) - 1);
   }
 }
 

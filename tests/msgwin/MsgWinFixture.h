@@ -35,7 +35,7 @@ class RecordingScene final : public Scene {
   std::vector<int> delays;
 };
 
-class FakeApp final : public AppServices {
+class WindowTestApp final : public AppServices {
  public:
   int SetScene(int) override { return 1; }
   Scene* GetScene(int id) override { return id == ToInt(SceneId::kGame) ? &game : nullptr; }
@@ -173,7 +173,7 @@ class MsgWinTest : public ::testing::Test {
   std::unique_ptr<ScreenOutput> out;
   SaveRecord live;
   SystemData system;
-  FakeApp app;
+  WindowTestApp app;
   InputState input;
   std::unique_ptr<MessageWindow> w;
   std::vector<std::string> loaded;
