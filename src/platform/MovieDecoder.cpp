@@ -317,7 +317,16 @@ struct MovieDecoder::Impl {
   bool AdvanceTo(std::int64_t ms) {
     while (true) {
       if (!havePending && !NextPicture()) break;
-      if (pendingMs > ms) break;
+      // The first picture is shown as soon as the movie starts, even when its stream begins a
+      // little after the sound's: a movie never opens on an empty rectangle.
+      if (pendingMs > ms && (framesShown > 0 || haveLatest)) break;
+      if (pendingMs > ms) {
+        av_frame_unref(latest.get());
+        av_frame_move_ref(latest.get(), pending.get());
+        havePending = false;
+        haveLatest = true;
+        break;
+      }
       // Due: it replaces any earlier picture that was due but never shown.
       av_frame_unref(latest.get());
       av_frame_move_ref(latest.get(), pending.get());

@@ -23,6 +23,16 @@ std::string ClipPath(Clip clip, std::string* error) {
     streams =
         "-f lavfi -i smptebars=size=64x48:rate=10:duration=6 -f lavfi -i "
         "sine=frequency=440:sample_rate=44100:duration=0.5 -c:v mpeg4 -q:v 5 -g 10 -c:a pcm_s16le";
+  } else if (clip == Clip::kBarsMpeg1) {
+    name = "bars.mpg";
+    streams =
+        "-f lavfi -i smptebars=size=64x48:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+        "-t 2 -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 128k -f mpeg";
+  } else if (clip == Clip::kBarsWmv) {
+    name = "bars.wmv";
+    streams =
+        "-f lavfi -i smptebars=size=64x48:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+        "-t 2 -c:v wmv2 -q:v 2 -c:a wmav2 -b:a 64k";
   } else if (clip == Clip::kToneOnly) {
     name = "tone.wav";
     streams = "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 1";

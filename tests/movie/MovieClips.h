@@ -13,6 +13,8 @@ enum class Clip {
   kBarsMp4,       // MP4 with AAC sound
   kToneOnly,      // a WAVE file: sound and no picture
   kShortTone,     // AVI, 6 s of bars with only 0.5 s of tone at the start
+  kBarsMpeg1,     // MPEG-1 program stream (video and MP2 sound) at 25 pictures a second
+  kBarsWmv,       // ASF with WMV2 video and WMA2 sound at 25 pictures a second
 };
 
 // Path of the clip, made on first use (an empty string when ffmpeg failed; `error` says why).

@@ -21,13 +21,17 @@ std::unique_ptr<MovieDecoder> OpenClip(test::Clip clip, MovieResult* r) {
   return MovieDecoder::Open(MemoryMovieSource(Bytes(test::ReadFileBytes(path))), r);
 }
 
-TEST(MovieDecoder, EachContainerFromMemoryGivesTwentyPicturesInTwoSeconds) {
+TEST(MovieDecoder, EachContainerFromMemoryGivesEveryPictureOfItsTwoSeconds) {
   struct Case {
     test::Clip clip;
     bool audio;
+    int rate;    // pictures a second
+    int offset;  // ms by which the pictures start after the sound (the file's own timing)
   };
-  for (const Case& c : {Case{test::Clip::kBarsWithTone, true}, Case{test::Clip::kBarsSilent, false},
-                        Case{test::Clip::kBarsMp4, true}}) {
+  for (const Case& c :
+       {Case{test::Clip::kBarsWithTone, true, 10, 0}, Case{test::Clip::kBarsSilent, false, 10, 0},
+        Case{test::Clip::kBarsMp4, true, 10, 0}, Case{test::Clip::kBarsMpeg1, true, 25, 11},
+        Case{test::Clip::kBarsWmv, true, 25, 46}}) {
     SCOPED_TRACE(static_cast<int>(c.clip));
     MovieResult r = 1;
     auto d = OpenClip(c.clip, &r);
@@ -38,22 +42,28 @@ TEST(MovieDecoder, EachContainerFromMemoryGivesTwentyPicturesInTwoSeconds) {
     EXPECT_EQ(d->HasAudio(), c.audio);
     EXPECT_NEAR(static_cast<double>(d->DurationMs()), 2000.0, 100.0);
     EXPECT_FALSE(d->Frame().pixels) << "no picture before the first advance";
-    // Picture n is due at n * 100 ms: stepping 50 ms shows each once.
+    // Picture n is due at n * period + offset (the first at once): stepping half a period shows
+    // each once, at the first step that reaches its time.
+    const int period = 1000 / c.rate;
+    const int step = period / 2;
     std::vector<int> newAt;
-    for (int t = 0; t <= 2500; t += 50) {
+    for (int t = 0; t <= 2500; t += step) {
       if (d->AdvanceTo(t)) newAt.push_back(t);
     }
-    ASSERT_EQ(newAt.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(newAt[i], i * 100);
+    ASSERT_EQ(static_cast<int>(newAt.size()), 2 * c.rate);
+    EXPECT_EQ(newAt[0], 0);
+    for (int i = 1; i < 2 * c.rate; ++i) {
+      EXPECT_EQ(newAt[i], (i * period + c.offset + step - 1) / step * step) << i;
+    }
     EXPECT_TRUE(d->Finished());
-    EXPECT_NEAR(static_cast<double>(d->EndMs()), 2000.0, 30.0);
-    EXPECT_EQ(d->FramesShown(), 20);
+    EXPECT_NEAR(static_cast<double>(d->EndMs()), 2000.0, 60.0);
+    EXPECT_EQ(d->FramesShown(), 2 * c.rate);
     // Rewinding starts over at the first picture.
     ASSERT_EQ(d->Rewind(), kMovieOk);
     EXPECT_FALSE(d->Finished());
     EXPECT_TRUE(d->AdvanceTo(0));
-    EXPECT_FALSE(d->AdvanceTo(99));
-    EXPECT_TRUE(d->AdvanceTo(100));
+    EXPECT_FALSE(d->AdvanceTo(period + c.offset - 1));
+    EXPECT_TRUE(d->AdvanceTo(period + c.offset));
     EXPECT_EQ(d->FramesShown(), 2);
   }
 }
