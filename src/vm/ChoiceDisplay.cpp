@@ -255,9 +255,8 @@ void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
         if (a < 0) a = s.keySelection >= 0 ? s.keySelection + kFirstArea : -1;
         if (a >= kFirstArea && a < kFirstArea + kItemCount) {
           Pick(a, s);
-        } else if ((a == 6 || a == 7) && s.otherInput) {
-          // The settings (6) and back-to-title (7) buttons belong to the game screen.
-          s.otherInput(a == 6 ? 'C' : 'Q');
+        } else if ((a == 6 || a == 7) && s.menuButton) {
+          s.menuButton(a);
         }
         break;
       }

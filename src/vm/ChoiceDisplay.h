@@ -48,6 +48,8 @@ struct ChoiceFrameState {
   // Inputs the frame hands back to the game screen: settings, dialogs, save screen, voice replay
   // and the screen-mode keys. Called with the input code; the game screen does the rest.
   std::function<void(int code)> otherInput;
+  // A click or Enter on the menu bar's settings (6) or back-to-title (7) button.
+  std::function<void(int area)> menuButton;
 };
 
 class ChoiceDisplay final : public ChoiceService {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/InputState.h"
+#include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/SurfaceList.h"
 #include "gfx/TransitionEngine.h"
@@ -11,7 +12,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
-#include "text/FontManager.h"
+#include "text/MessageWindow.h"
 #include "vm/ChoiceDisplay.h"
 #include "vm/ScriptVM.h"
 #include "vm/Stage.h"
@@ -31,8 +32,10 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
     TheTransitionEngine().Transition(s, n, p);
   };
   h.skipping = [] { return TheScriptVM().Skipping(); };
-  h.refreshWindow = [](BlitSurface*) { TheScriptVM().Message().BuildPanel(); };
-  h.setWindowStyle = [](int style) { TheScriptVM().Message().SetStyle(style); };
+  // The window's panel is cut from the picture it stands on: the back surface, or the stage
+  // while a loaded game is rebuilt.
+  h.refreshWindow = [](BlitSurface* surface) { TheMessageWindow().BuildPanel(surface); };
+  h.setWindowStyle = [](int style) { TheMessageWindow().SetStyle(style); };
   h.sleep = [](std::uint32_t ms) {
     if (Platform* p = ActivePlatform()) p->Sleep(ms);
   };
@@ -52,7 +55,11 @@ void InstallStage(SurfaceList* output, PictureLoader loadPicture) {
   ReleaseStage();
   ChoiceHooks ch;
   ch.loadPicture = loadPicture;
-  ch.faceName = [] { return ByteString(kDefaultFaceName); };
+  ch.faceName = [] { return TheMessageWindow().fonts.faces[0]; };
+  // The log's newest entry, the list of lines, becomes the chosen line; its voice stays.
+  ch.replaceNewest = [](const ByteString& name, const ByteString& text) {
+    TheMessageWindow().ReplaceNewest(nullptr, &name, &text);
+  };
   ch.skipToChoice = [](int chosen) { TheScriptVM().SkipToChoice(chosen); };
   ch.step = [] { TheScriptVM().Step(0); };
   TheChoiceDisplay().Attach(output, &TheInputState(), &GlobalSystemData(), std::move(ch));

@@ -14,6 +14,7 @@
 #include "vm/ChoiceDisplay.h"
 #include "vm/Stage.h"
 #include "vm/VmHarness.h"
+#include "vm/VmLoadHooks.h"
 
 namespace kestra::test {
 namespace {
@@ -34,8 +35,11 @@ struct StageRig {
     };
     h.transition = [this](BlitSurface* s, int n, const TransitionParams& p) {
       transitions.push_back(n);
+      firstParams.push_back(p.Int(0));
+      patterns.push_back(std::string(p.PatternName().View()));
       fx.engine.Transition(s, n, p);
     };
+    h.skipping = [this] { return vm.vm && vm.vm->Skipping(); };
     h.refreshWindow = [this](BlitSurface*) { ++refreshes; };
     h.sleep = [this](std::uint32_t ms) { sleeps.push_back(static_cast<int>(ms)); };
     hooks = h;
@@ -107,6 +111,8 @@ struct StageRig {
   InputState input;
   std::map<std::string, std::function<void(Surface*)>> pictures;
   std::vector<int> transitions;
+  std::vector<int> firstParams;
+  std::vector<std::string> patterns;
   std::vector<int> sleeps;
   std::vector<std::string> replaced;
   int refreshes = 0;
@@ -331,6 +337,149 @@ TEST_P(StageFormats, StageRebuiltFromTheRecordEqualsTheOriginal) {
   }
   EXPECT_TRUE(other.vm.store->Live() == saved);  // rebuilding writes nothing new
   EXPECT_EQ(other.transitions, std::vector<int>{0});
+}
+
+TEST(StageShowing, TransitionsAndTheirParametersPlayingAndSkipping) {
+  for (bool skipping : {false, true}) {
+    SCOPED_TRACE(skipping ? "skipping" : "playing");
+    StageRig r(true);
+    r.Solid("bg", 800, 600, kSky);
+    r.pictures["pef_clo"] = [&r](Surface* s) {
+      s->Create(800, 600);
+      r.fx.Fill(s, [](int, int) { return RGB(128, 128, 128); });
+    };
+    r.Load(
+        "CgFull bg\r\nEffect 5\r\nCgDraw 6\r\nEffectShake 3 4 5 6\r\nEffectFlash 250\r\n"
+        "EffectPattern pef_clo\r\nColorFill 1 2 3 0 7\r\nKeyWait\r\n");
+    r.vm.app.game.mode = skipping ? 6 : 1;
+    r.vm.Step();
+    if (skipping) {
+      // Everything shows at once, but the flash stays a flash, cut short to 10.
+      EXPECT_EQ(r.transitions, (std::vector<int>{0, 0, 0, 71, 0, 0}));
+      EXPECT_EQ(r.firstParams[3], 10);
+    } else {
+      EXPECT_EQ(r.transitions, (std::vector<int>{5, 6, 70, 71, 50, 7}));
+      EXPECT_EQ(r.firstParams[2], 3);
+      EXPECT_EQ(r.firstParams[3], 250);
+      EXPECT_EQ(r.patterns[4], "pef_clo");
+      EXPECT_EQ(r.firstParams[5], 0);  // the fill's rectangle (0, 0)-(800, 600)
+    }
+    // Effect, EffectPattern and ColorFill rebuild the window's panel afterwards.
+    EXPECT_EQ(r.refreshes, 3);
+  }
+}
+
+TEST(StageShowing, CgShowCopiesOnlyItsRectangleToTheBackSurface) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kGreen);
+  r.Load("CgFull bg\r\nCgDrawInit\r\nCgShow 100 200 50 40\r\nKeyWait\r\n");
+  r.fx.back->FillRect(0, nullptr);
+  r.vm.Step();
+  EXPECT_EQ(r.fx.At(r.fx.back, 100, 200), r.Native(kGreen));
+  EXPECT_EQ(r.fx.At(r.fx.back, 149, 239), r.Native(kGreen));
+  EXPECT_EQ(r.fx.At(r.fx.back, 150, 239), 0u);
+  EXPECT_EQ(r.fx.At(r.fx.back, 149, 240), 0u);
+  EXPECT_EQ(r.fx.Shown()[200 * 800 + 100] & 0xFFFFFF, r.Native(kGreen));
+}
+
+TEST(StagePlacing, AutomaticPlacesAndTheRestartPositions) {
+  struct Case {
+    int layer;
+    int visibleWidth;
+    int x;
+  };
+  const Case cases[] = {{0, 300, 25}, {2, 300, 250}, {9, 100, 650}, {15, 200, 500}, {4, 900, 0}};
+  for (const Case& c : cases) {
+    StageRig r(true);
+    r.Character("c", c.visibleWidth, 400, kRed, 255);
+    r.Load("CgMidAuto " + std::to_string(c.layer) + " c\r\nKeyWait\r\n");
+    r.vm.Step();
+    EXPECT_EQ(r.stage->LayerAt(c.layer).x, c.x) << c.layer;
+    EXPECT_EQ(r.stage->LayerAt(c.layer).y, 200) << c.layer;
+  }
+  StageRig r(true);
+  r.Character("c", 100, 100, kRed, 255);
+  r.Load("KeyWait\r\n");
+  r.stage->MoveLayerXY(3, 1, 2);
+  r.vm.vm->Restart();
+  const int xs[10] = {200, 400, 600, 200, 400, 200, 400, 600, 200, 400};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(r.stage->LayerAt(i).x, i < 10 ? xs[i] : 0) << i;
+    EXPECT_EQ(r.stage->LayerAt(i).y, i < 10 ? 300 : 0) << i;
+  }
+  // Layer and slot numbers from outside 0..19 are refused and touch no record.
+  const SaveRecord before = r.vm.store->Live();
+  r.stage->PlaceLayer(20, 5, ByteString("c"));
+  r.stage->MoveLayerXY(-1, 5, 5);
+  r.stage->ClearLayer(99);
+  r.stage->CgLoad(20, ByteString("c"));
+  EXPECT_TRUE(r.vm.store->Live() == before);
+}
+
+TEST(StageRecord, SavedAndLoadedEveryCharacterStandsWhereItStood) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kSky);
+  r.Solid("night", 800, 600, RGB(5, 5, 20));
+  r.Character("a", 120, 300, kRed, 255);
+  r.Character("b", 80, 200, kGreen, 160);
+  r.Load(
+      "CgFull bg\r\nCgMid 1 200 a\r\nCgMidAuto 6 b\r\nCgMidXY 6 -30 380\r\n"
+      "ColorModeMono\r\nEffect 0\r\nKeyWait\r\n"
+      "CgFull night\r\nColorModeNone\r\nCgMid 2 100 b\r\nEffect 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  std::vector<std::uint32_t> saved;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) saved.push_back(r.At(x, y));
+  ASSERT_EQ(r.vm.store->Save(3), 1);
+  r.vm.Step();
+  ASSERT_NE(r.At(400, 100), saved[100 * 800 + 400]);
+
+  VmLoadHooks hooks(*r.vm.vm);
+  r.vm.store->SetLoadHooks(&hooks);
+  ASSERT_GT(r.vm.store->Load(3), 0);
+  r.vm.store->SetLoadHooks(nullptr);
+  int differing = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) differing += r.At(x, y) != saved[y * 800 + x];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(r.stage->LayerAt(6).x, -30);
+  EXPECT_EQ(r.stage->LayerAt(6).y, 380);
+  EXPECT_FALSE(r.stage->LayerAt(2).picture && r.stage->LayerAt(2).picture->HasPixels());
+  EXPECT_EQ(std::string(r.stage->BackgroundName().View()), "bg");
+}
+
+TEST(StageRecord, AColourFillComesBackFromTheRecord) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kSky);
+  r.Load("CgFull bg\r\nEffect 0\r\nColorFill 90 60 30 0 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  const SaveRecord saved = r.vm.store->Live();
+  StageRig other(true);
+  other.pictures = r.pictures;
+  other.Load("KeyWait\r\n");
+  other.vm.store->Live() = saved;
+  other.stage->RebuildStage();
+  EXPECT_EQ(other.At(300, 300), r.Native(RGB(90, 60, 30)));
+}
+
+TEST(StageText, TextOutDrawsKeyedTextOntoTheBackSurface) {
+  StageRig r(true);
+  r.Load(
+      "TextInit 300 40\r\nTextOutSet 100 100 300 40\r\nTextOutDefault ABC\r\n"
+      "TextDrawDefault\r\nKeyWait\r\n");
+  r.fx.back->FillRect(RGB(1, 2, 3), nullptr);
+  r.vm.Step();
+  int changed = 0, outside = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool in = x >= 100 && x < 400 && y >= 100 && y < 140;
+      const bool differs = r.fx.At(r.fx.back, x, y) != r.Native(RGB(1, 2, 3));
+      changed += in && differs;
+      outside += !in && differs;
+    }
+  EXPECT_GT(changed, 20);            // the letters
+  EXPECT_EQ(outside, 0);             // nothing beyond the rectangle
+  EXPECT_LT(changed, 300 * 40 / 2);  // and the key colour lets the rest through
 }
 
 // Choices
