@@ -333,7 +333,7 @@ struct MovieDecoder::Impl {
       havePending = false;
       haveLatest = true;
     }
-    // Sound interleaved after the last due picture still belongs to this moment's buffer fill.
+    // Only the newest due picture is scaled: pictures a slow caller missed cost no conversion.
     if (!haveLatest) return false;
     haveLatest = false;
     const bool ok = Convert(latest.get());
