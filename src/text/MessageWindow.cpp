@@ -419,7 +419,10 @@ int MessageWindow::TypeStep(BlitSurface* target, int entry, int logFlag) {
   const int markX = textRect.left + cell.dstX + cell.width;
   const int markY = textRect.top + cell.dstY + cell.height - 22;
   auto currentScene = [app]() { return app ? app->GetScene(app->CurrentScene()) : nullptr; };
-  if (entry == 0 && cell.mark == kMarkClickWait) {
+  // The backlog types the newest entry too (log flag 1); it must not move the game screen to a
+  // click wait or the end of a page while the player reads back.
+  const bool shownMessage = entry == 0 && logFlag == 0;
+  if (shownMessage && cell.mark == kMarkClickWait) {
     if (Scene* s = currentScene()) s->SetMode(kModeClickWait);
     if (hooks.showWaitMarker) hooks.showWaitMarker(markX, markY, kModeClickWait);
   }
@@ -427,7 +430,7 @@ int MessageWindow::TypeStep(BlitSurface* target, int entry, int logFlag) {
     typingCursor = cell.next;
     return 1;
   }
-  if (entry == 0) {
+  if (shownMessage) {
     if (Scene* s = currentScene()) s->SetMode(kModeEndOfPage);
     if (hooks.showWaitMarker) hooks.showWaitMarker(markX, markY, kModeEndOfPage);
   }

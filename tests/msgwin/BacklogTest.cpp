@@ -107,6 +107,8 @@ TEST_F(Backlog, RowsShowTheirEntriesAndTheirVoiceIcons) {
   w->OpenBacklog();
   ASSERT_EQ(w->entryCount, 3);
   w->DrawBacklog(0);
+  EXPECT_TRUE(app.game.modes.empty()) << "reading back the newest line changes no game mode";
+  EXPECT_TRUE(markers.empty());
   BlitSurface* back = out->BackSurface();
   BlitSurface& work = *w->backlogWork;
   const RECT icon0{120, 361, 142, 383}, icon1{120, 211, 142, 233}, icon2{120, 61, 142, 83};
