@@ -114,4 +114,11 @@ void GameMovies::TogglePause() {
 
 void GameMovies::ReleaseAll() { app.moviePlayer.StopAll(); }
 
+void GameMovies::RestartMovie(const ByteString& name, const MovieRect& rect) {
+  app.moviePlayer.StopAll();
+  const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+  // A damaged record's empty rectangle plays over the whole window instead.
+  PlayMovie(name, r.right > r.left && r.bottom > r.top ? &r : nullptr, 0);
+}
+
 }  // namespace kestra

@@ -42,6 +42,9 @@ class GameMovies final : public MovieOwner, public MovieService {
   void SetRate(int slot, double rate) override;
   void TogglePause() override;
   void ReleaseAll() override;
+  // A loaded game names a movie: every slot stops and the movie starts again in its recorded
+  // rectangle (as the scenario's looping start).
+  void RestartMovie(const ByteString& name, const MovieRect& rect) override;
 
  private:
   GameApp& app;

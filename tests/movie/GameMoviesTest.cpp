@@ -182,6 +182,19 @@ TEST_F(GameMoviesTest, MovieStaysAboveTheBackSurfaceAndTheMainLoopMovesItOn) {
   app.Release();
 }
 
+TEST_F(GameMoviesTest, ALoadedGameStartsItsMovieAgain) {
+  const RECT first{0, 0, 64, 48};
+  ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), &first, 3), kMovieOk);
+  movies.RestartMovie(ByteString("ending.avi"), MovieRect{0, 0, 800, 600});
+  EXPECT_FALSE(app.moviePlayer.IsActive(3)) << "the player was stopped first";
+  EXPECT_TRUE(app.moviePlayer.IsActive(0));
+  EXPECT_EQ(app.moviePlayer.SlotRect(0).bottom, 600);
+  EXPECT_EQ(app.moviePlayer.loop, 1) << "restarted as the looping start";
+  EXPECT_EQ(Live().TextView(save_record::kMovieName), "ending.avi");
+  movies.RestartMovie(ByteString("opening.avi"), MovieRect{5, 5, 5, 5});
+  EXPECT_EQ(app.moviePlayer.SlotRect(0).right, 800) << "an empty rectangle: the whole window";
+}
+
 TEST_F(GameMoviesTest, MusicVolumeKeysReachTheMovie) {
   GameApp& game = TheGameApp();
   game.dataLocation.SetProgramDir(ByteString(root + "/game"));
