@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MsgWinFixture.h"
+#include "text/TextTestUtil.h"
 
 namespace kestra::test {
 namespace {
@@ -158,6 +159,34 @@ TEST_F(Backlog, HoverHighlightsOneThing) {
   w->CloseBacklog();
   EXPECT_EQ(w->textRect.left, 20);
   EXPECT_EQ(w->textRect.top, 455);
+}
+
+}  // namespace
+}  // namespace kestra::test
+
+namespace kestra::test {
+namespace {
+
+// A reviewed picture of the backlog: the darkened stage, the bands, the oldest-but-one page with
+// a speaker line, a voiced line and a marked-up line, the thumb and the voice icons.
+TEST_F(Backlog, ReviewedPicture) {
+  BlitSurface* back = out->BackSurface();
+  for (int y = 0; y < 600; ++y) {
+    const RECT row{0, y, 800, y + 1};
+    back->FillRect(RGB(40 + y / 5, 110, 180 - y / 4), &row);
+  }
+  w->BuildPanel(back);
+  ByteString name = Sjis("楓"), voice("kaede_01");
+  for (int i = 0; i < 6; ++i) {
+    ByteString text = Sjis(
+        ("「" + std::to_string(i + 1) + "行目の台詞、@cc80C0FF色つき@ccFFFFFFの言葉」").c_str());
+    w->PushEntry(i % 2 ? &voice : nullptr, i % 3 ? &name : nullptr, &text, nullptr);
+  }
+  w->OpenBacklog();
+  w->ScrollOlder();
+  w->DrawBacklog(0);
+  w->DrawBacklogHover(back, 62);
+  EXPECT_TRUE(MatchesGolden(*back, "msgwin/backlog_xrgb32.png"));
 }
 
 }  // namespace
