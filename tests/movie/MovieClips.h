@@ -5,8 +5,9 @@
 
 namespace kestra::test {
 
-// The kinds of clip the tests use. All are 64x48 at 10 pictures a second, 2 s long: SMPTE colour
-// bars (seven bars over the top two thirds) in MPEG-4 part 2 at the highest quality.
+// The kinds of clip the tests use. Unless said otherwise they are 64x48 at 10 pictures a second,
+// 2 s long: SMPTE colour bars (seven bars over the top two thirds) in MPEG-4 Visual at the
+// highest quality.
 enum class Clip {
   kBarsWithTone,  // AVI, with a 440 Hz tone, 22050 Hz mono PCM
   kBarsSilent,    // AVI, no sound stream
