@@ -66,7 +66,12 @@ MovieResult MoviePlayer::PlayInRect(const ByteString& path, int x, int y, int wi
 
 MovieResult MoviePlayer::Start(int slot, const ByteString& path, const RECT& rect) {
   Slot& s = slots[slot];
-  Release(s, true);
+  if (s.active) {
+    // The movie this one replaces is stopped whatever happens next, so a start that fails does
+    // not leave `playing` reporting a movie that is gone.
+    Release(s, true);
+    playing = 0;
+  }
   MovieResult result = kMovieOk;
   auto decoder = MovieDecoder::OpenFile(std::string(path.View()), &result);
   if (!decoder) return result;

@@ -436,6 +436,14 @@ TEST_F(MoviePlayerTest, CutShortOrScrambledMoviesStillEnd) {
   }
 }
 
+TEST_F(MoviePlayerTest, AFailedStartInABusySlotLeavesNothingPlaying) {
+  ASSERT_EQ(player.PlayInRect(ByteString(clip), 0, 0, 64, 48, 0), kMovieOk);
+  EXPECT_EQ(player.PlayInRect(ByteString(test::BuildPath("scratch/none.avi")), 0, 0, 64, 48, 0),
+            kMovieFileNotFound);
+  EXPECT_FALSE(player.IsActive(0));
+  EXPECT_EQ(player.Poll(), 0) << "a wait for the movie's end must not wait forever";
+}
+
 TEST(MoviePlayerNotReady, RefusesBeforeInit) {
   MoviePlayer player;
   EXPECT_EQ(player.PlayFullWindow(ByteString("x.avi"), 0), kMovieFail);
