@@ -10,6 +10,7 @@
 #include "app/InputState.h"
 #include "fx/FxRig.h"
 #include "save/SaveStore.h"
+#include "script/DefineTable.h"
 #include "text/FontManager.h"
 #include "vm/ChoiceDisplay.h"
 #include "vm/Stage.h"
@@ -66,7 +67,7 @@ struct StageRig {
 
   void Load(const std::string& source) {
     vm.Load(source);
-    stage = std::make_unique<Stage>(fx.out.get(), *vm.store, vm.system.get(), nullptr, hooks);
+    stage = std::make_unique<Stage>(fx.out.get(), *vm.store, vm.system.get(), define, hooks);
     ChoiceHooks ch;
     ch.loadPicture = hooks.loadPicture;
     ch.antiAlias = [this] { return antiAlias; };
@@ -106,6 +107,7 @@ struct StageRig {
   Rig fx;
   VmRig vm;
   StageHooks hooks;
+  const DefineTable* define = nullptr;
   std::unique_ptr<Stage> stage;
   ChoiceDisplay choice;
   InputState input;
@@ -414,6 +416,35 @@ TEST(StagePlacing, AutomaticPlacesAndTheRestartPositions) {
   r.stage->ClearLayer(99);
   r.stage->CgLoad(20, ByteString("c"));
   EXPECT_TRUE(r.vm.store->Live() == before);
+}
+
+TEST(StagePlacing, TheDefineFileKnowsFigureHeightsAndGalleryPictures) {
+  DefineTable define;
+  AliasTable aliases;
+  CompileLog log;
+  const ByteString source(
+      Utf8ToSjis("SMPC chara 0 450 100 50 1 2\r\nFlagCGNameSet ev01\r\nFCGNS ev02\r\n"));
+  const std::string bytes(source.View());
+  const auto plain = define.CompileDefineSource(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size()),
+      aliases, log);
+  AliasTable loadAliases;
+  define.ReadRecords(plain, &loadAliases);
+  ASSERT_NE(define.FindBlink(ByteString("chara")), nullptr);
+
+  StageRig r(true);
+  r.define = &define;
+  r.Character("chara", 100, 500, kRed, 255);
+  r.Solid("ev02", 800, 600, kSky);
+  r.Load("CgMid 3 300 chara\r\nCgFull ev02\r\nKeyWait\r\n");
+  r.vm.Step();
+  EXPECT_EQ(r.vm.system->CgFlag(0), 0);
+  EXPECT_EQ(r.vm.system->CgFlag(1), 1);  // seen: shown in the gallery from now on
+  // The placing happened before the background emptied the layers; replay it to look at it.
+  r.stage->PlaceLayer(3, 300, ByteString("chara"));
+  EXPECT_EQ(r.stage->LayerAt(3).y, 600 - 450);
+  EXPECT_EQ(r.stage->LayerAt(3).x, 300 - 50);
 }
 
 TEST(StageRecord, SavedAndLoadedEveryCharacterStandsWhereItStood) {
