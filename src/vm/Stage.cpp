@@ -1,6 +1,8 @@
 // The stage's composition, its picture commands and its rebuilding from the live save record.
 #include "vm/Stage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/BlitSurface.h"
@@ -25,6 +27,24 @@ constexpr int kKindGrey = 11;
 constexpr int kKindColourFill = 12;
 
 RECT Rect(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
+
+// True when a w x h block at (x, y) cannot touch the 800 x 600 picture. Positions and sizes come
+// from scripts and save files; drawing is skipped before any arithmetic on them can overflow.
+bool OffStage(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+  return w <= 0 || h <= 0 || x >= Stage::kWidth || y >= Stage::kHeight || x + w <= 0 || y + h <= 0;
+}
+
+// A block given by its corner and size, reachable without overflow in the blit's clipping.
+bool Reachable(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::int64_t w,
+               std::int64_t h) {
+  constexpr std::int64_t kLimit = 1 << 24;
+  auto ok = [](std::int64_t v) { return v > -kLimit && v < kLimit; };
+  return ok(x) && ok(y) && ok(sx) && ok(sy) && ok(w) && ok(h) && ok(sx + w) && ok(sy + h);
+}
+
+std::int32_t Clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -100,6 +120,10 @@ void Stage::DrawLayer(int i) {
   if (!l.picture || !l.picture->HasPixels()) return;
   const int w = l.picture->Width() / 2;
   const int h = l.picture->Height();
+  if (OffStage(l.x, l.y, w, h)) {
+    if (hooks.layerShown) hooks.layerShown(i, l.name, l.picture, l.x);
+    return;
+  }
   if (l.x >= 0) {
     const RECT source{0, 0, w, h};
     stage->BltMask(l.x, l.y, l.picture, &source, l.picture, w, 0);
@@ -190,7 +214,7 @@ void Stage::PlaceLayer(int i, int x, const ByteString& name) {
   if (LoadLayer(i, name)) {
     Layer& l = layers[static_cast<std::size_t>(i)];
     // x names the centre of the visible half, which is half the picture's width.
-    l.x = x - l.picture->Width() / 4;
+    l.x = Clamp32(static_cast<std::int64_t>(x) - l.picture->Width() / 4);
   }
   RecordLayer(i);
 }
@@ -338,7 +362,7 @@ void Stage::CgDraw(int transition) {
 void Stage::CgShow(int x, int y, int width, int height) {
   ApplyColourMode(stage);
   BlitSurface* back = Back();
-  if (!back || !stage) return;
+  if (!back || !stage || !Reachable(x, y, x, y, width, height)) return;
   const RECT r = Rect(x, y, width, height);
   back->Blt(x, y, stage, &r);
   Present(r);
@@ -410,7 +434,7 @@ void Stage::TextOutSet(int x, int y, int width, int height) {
 
 void Stage::TextOut(int x, int y, int width, int height, const ByteString& text) {
   BlitSurface* back = Back();
-  if (!textCanvas || !back) return;
+  if (!textCanvas || !back || !Reachable(x, y, 0, 0, width, height)) return;
   const std::string owned(text.View());  // the text box wants a terminated string
   textCanvas->Redraw(owned.c_str());
   BlitSurface* picture = textCanvas->Surface();
@@ -423,7 +447,9 @@ void Stage::TextOutDefault(const ByteString& text) {
   TextOut(textRect.left, textRect.top, textRect.right, textRect.bottom, text);
 }
 
-void Stage::TextDraw(int x, int y, int width, int height) { Present(Rect(x, y, width, height)); }
+void Stage::TextDraw(int x, int y, int width, int height) {
+  if (Reachable(x, y, x, y, width, height)) Present(Rect(x, y, width, height));
+}
 
 void Stage::TextDrawDefault() {
   TextDraw(textRect.left, textRect.top, textRect.right, textRect.bottom);
@@ -449,7 +475,7 @@ BlitSurface* Stage::DrawingSource(int slot) {
 
 void Stage::CgDrawKey(int slot, int dx, int dy, int sx, int sy, int width, int height, bool dodge) {
   BlitSurface* source = DrawingSource(slot);
-  if (!stage || !source) return;
+  if (!stage || !source || !Reachable(dx, dy, sx, sy, width, height)) return;
   const RECT r = Rect(sx, sy, width, height);
   if (dodge) {
     stage->BltDodge(dx, dy, source, &r);
@@ -463,6 +489,7 @@ void Stage::CgDrawBlendPattern(const std::int32_t (&v)[9]) {
   if (!stage || !source) return;
   const int x = v[1], y = v[2], sx = v[3], sy = v[4], w = v[5], h = v[6];
   const int maskX = v[7], maskY = v[8];
+  if (!Reachable(x, y, sx, sy, w, h) || !Reachable(0, 0, maskX, maskY, w, h)) return;
   if (x >= 0) {
     const RECT r = Rect(sx, sy, w, h);
     stage->BltMask(x, y, source, &r, source, maskX, maskY);

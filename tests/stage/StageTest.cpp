@@ -3,8 +3,10 @@
 // load, and choices offered, picked by mouse and keys and branching the story.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/InputState.h"
@@ -477,6 +479,58 @@ TEST(StageRecord, SavedAndLoadedEveryCharacterStandsWhereItStood) {
   EXPECT_EQ(r.stage->LayerAt(6).y, 380);
   EXPECT_FALSE(r.stage->LayerAt(2).picture && r.stage->LayerAt(2).picture->HasPixels());
   EXPECT_EQ(std::string(r.stage->BackgroundName().View()), "bg");
+}
+
+TEST(StageRecord, DamagedStageFieldsRebuildWithoutHarm) {
+  StageRig r(true);
+  r.Solid("bg", 800, 600, kSky);
+  r.Character("a", 120, 300, kRed, 255);
+  r.Load("KeyWait\r\n");
+  std::mt19937 random(7);
+  const std::int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -801, -120,     -1, 0,
+                                   1,         799,           800,  INT32_MAX};
+  const char* names[] = {"a", "bg", "", "missing"};
+  for (int round = 0; round < 60; ++round) {
+    SaveRecord& live = r.vm.store->Live();
+    FieldBlock f = live.Fields();
+    f.SetText(save_record::kBackgroundName, 0, round % 3 ? "bg" : "");  // "" is no background
+    for (std::uint32_t i = 0; i < 20; ++i) {
+      f.SetU(save_record::kLayerKinds, i, random() % 256);
+      f.SetText(save_record::kLayerNames, i, names[random() % 4]);
+      f.Set32(save_record::kLayerX, i, extremes[random() % 10]);
+      f.Set32(save_record::kLayerY, i, extremes[random() % 10]);
+    }
+    f.Set32(save_record::kColourMode, 0, static_cast<std::int32_t>(random()));
+    const SaveRecord read = live;
+    r.stage->RebuildStage();
+    ASSERT_EQ(r.stage->StageSurface()->Width(), 800);
+    ASSERT_EQ(r.stage->StageSurface()->Height(), 600);
+    for (std::uint32_t i = 0; i < 20; ++i) {
+      const Layer& l = r.stage->LayerAt(static_cast<int>(i));
+      const FieldBlock was = read.Fields();
+      const bool picture = was.GetU(save_record::kLayerKinds, i) == i &&
+                           (was.TextView(save_record::kLayerNames, i) == "a" ||
+                            was.TextView(save_record::kLayerNames, i) == "bg");
+      // Only a picture layer whose picture exists comes back, where it stood.
+      EXPECT_EQ(l.picture && l.picture->HasPixels(), picture) << round << " " << i;
+      if (picture) {
+        EXPECT_EQ(l.x, was.Get32(save_record::kLayerX, i));
+        EXPECT_EQ(l.y, was.Get32(save_record::kLayerY, i));
+      }
+    }
+    const std::int32_t v[9] = {static_cast<std::int32_t>(random() % 22) - 1,
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10],
+                               extremes[random() % 10]};
+    r.stage->CgDrawBlendPattern(v);
+    r.stage->CgDrawKey(v[0], v[1], v[2], v[3], v[4], v[5], v[6], round % 2 == 0);
+    r.stage->CgShow(v[1], v[2], v[3], v[4]);
+  }
 }
 
 TEST(StageRecord, AColourFillComesBackFromTheRecord) {
