@@ -174,8 +174,11 @@ class WindowMessageService final : public MessageService {
   void SetStyle(int style) override { TheMessageWindow().SetStyle(style); }
   // The stage the window stands on is the back surface until the stage keeps its own.
   void BuildPanel() override { TheMessageWindow().BuildPanel(TheGameApp().BackBlitSurface()); }
-  // A restored game starts its log afresh.
-  void Reset() override { TheMessageWindow().ClearLog(); }
+  // A restored game starts its log afresh and types nothing of the story it replaced.
+  void Reset() override {
+    TheMessageWindow().ClearLog();
+    TheMessageWindow().ResetText();
+  }
   void SetFontHeight(int height) override { TheMessageWindow().fonts.SetFontHeight(height); }
   void SetBaseFaceName(const ByteString& face) override {
     TheMessageWindow().fonts.SetBaseFaceName(face.CStr());

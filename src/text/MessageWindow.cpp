@@ -166,6 +166,28 @@ void MessageWindow::ClearLog() {
   }
 }
 
+void MessageWindow::ResetText() {
+  fonts.fontHeight = fonts.baseSize;
+  fonts.currentFace = 0;
+  fonts.ResetBaseFont();
+  textColour = defaultTextColour;
+  shadowColour = defaultShadowColour;
+  bold = 0;
+  italic = 0;
+  indent = 0;
+  sizeOverride = 0;
+  typingDelay = 0;
+  nextMark = kMarkNormal;
+  groupTyping = 0;
+  typingCursor = nullptr;
+  lastTypedDelay = 0;
+  lastTypedMark = kMarkNormal;
+  if (FirstCell()) FirstCell()->valid = 0;
+  if (FirstBlock()) FirstBlock()->valid = 0;
+  laidOutEntry = -1;
+  visible = 1;
+}
+
 void MessageWindow::SetStyle(int n) {
   if (n >= 0 && n < kWindowStyles) style = n;
 }

@@ -85,6 +85,9 @@ class MessageWindow {
   void DrawWindowButtons(BlitSurface* target, int hovered, int choiceActive);
   void ApplyColourSettings() { glyphs.ApplyColourSettings(); }
   void ClearLog();
+  // A new game, a loaded one or a changed font: the layout state back to the base font and the
+  // default colours, nothing left to type, the window shown. The log is kept.
+  void ResetText();
 
   // Backlog.
   void OpenBacklog();

@@ -83,6 +83,28 @@ TEST_F(Typing, OlderEntriesAndAHiddenWindowAskNothingOfTheScreen) {
   EXPECT_EQ(w->visible, 1);
 }
 
+TEST_F(Typing, ResettingTheTextLeavesNothingToType) {
+  w->fonts.SetFontHeight(30);
+  ASSERT_EQ(Say("葵", "@ccFF0000@ms0050@kwあい"), 1);
+  w->RestartTyping();
+  w->ToggleWindow();
+  w->ResetText();
+  EXPECT_EQ(w->visible, 1);
+  EXPECT_EQ(w->TypingCursor(), nullptr);
+  EXPECT_EQ(w->TypeStep(nullptr, -1, 0), 0);
+  EXPECT_EQ(w->FirstCell()->valid, 0);
+  EXPECT_EQ(w->fonts.fontHeight, 20);
+  EXPECT_EQ(w->fonts.baseFont.lfHeight, 20);
+  EXPECT_EQ(w->textColour, kDefaultTextColour);
+  EXPECT_NE(w->Text(0), nullptr) << "the log is kept";
+  ASSERT_EQ(Say(nullptr, "う"), 1);
+  std::vector<GlyphCell> c = Cells();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[1].mark, kMarkNormal);
+  EXPECT_EQ(c[1].delay, 0);
+  EXPECT_EQ(c[1].textColour, kDefaultTextColour);
+}
+
 struct PaceScope {
   HeadlessPlatform platform;
   PaceScope() { SetActivePlatform(&platform); }
