@@ -28,6 +28,8 @@ COLORREF Lighter(COLORREF c) {
 
 }  // namespace
 
+void ForgetPlaceholderDrawing() { gDrawnBy = nullptr; }
+
 PlaceholderScene::PlaceholderScene(SceneId id) : id(id) {}
 
 COLORREF PlaceholderScene::ColourOf(SceneId id) {

@@ -27,6 +27,10 @@ namespace kestra {
 //   settings              click/right click/Esc: back where it came from
 //   save/load             click: game after a load (Reset, mode 1), else back; Esc: back
 //   map                   click/Esc: back   S: save   L: load   T: title
+// A real screen drew the back surface: the placeholder shown before it draws itself again when
+// it is switched back to.
+void ForgetPlaceholderDrawing();
+
 class PlaceholderScene final : public Scene {
  public:
   explicit PlaceholderScene(SceneId id);

@@ -1,6 +1,7 @@
 // The table of which class plays which scene; each real screen replaces its placeholder here.
 #include "screens/SceneFactory.h"
 
+#include "screens/ConfigScene.h"
 #include "screens/LogoScene.h"
 #include "screens/PlaceholderScene.h"
 #include "screens/TitleScene.h"
@@ -16,11 +17,12 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
       return std::make_unique<TitleScene>();
     case SceneId::kTrialTitle:
       return std::make_unique<TrialTitleScene>();
+    case SceneId::kConfig:
+      return std::make_unique<ConfigScene>();
     case SceneId::kGame:
     case SceneId::kGallery:
     case SceneId::kReplay:
     case SceneId::kMusicRoom:
-    case SceneId::kConfig:
     case SceneId::kSaveLoad:
     case SceneId::kMap:
       return std::make_unique<PlaceholderScene>(id);

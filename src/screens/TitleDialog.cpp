@@ -8,6 +8,7 @@
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenOutput.h"
 #include "platform/Encoding.h"
+#include "screens/PlaceholderScene.h"
 #include "text/TextBox.h"
 
 namespace kestra {
@@ -54,7 +55,10 @@ int LoadMenuPicture(BlitSurface*& surface, const char* name) {
   return TheGameApp().dataLocation.LoadPicture(surface, ByteString(name));
 }
 
-void PresentScreen() { TheGameApp().PresentBackSurface(kFullScreen); }
+void PresentScreen() {
+  TheGameApp().PresentBackSurface(kFullScreen);
+  ForgetPlaceholderDrawing();
+}
 
 bool HandleDisplayKey(int code) {
   if (code != 'F' && code != 'W') return false;

@@ -48,6 +48,15 @@ void ExpectLogo(const std::string& path) {
   EXPECT_EQ(p.At(0, 0), 0x101430u) << path;
 }
 
+// The settings screen's first page: the window option on, full screen off.
+void ExpectConfigPage(const std::string& path) {
+  Picture p;
+  ASSERT_TRUE(LoadPicture(path, p)) << path;
+  ASSERT_EQ(p.width, 800);
+  EXPECT_EQ(p.At(620, 64), 0xF0C878u) << path;
+  EXPECT_EQ(p.At(430, 64), 0x323864u) << path;
+}
+
 void ExpectTrialTitle(const std::string& path) {
   Picture p;
   ASSERT_TRUE(LoadPicture(path, p)) << path;
@@ -66,13 +75,13 @@ const char kClickThrough[] =
     "at 7100 click 400 428\n"
     "at 7300 shot game.png\n"
     "at 7400 key C\n"
-    "at 7500 shot config.png\n"
-    "at 7600 rclick 10 10\n"
-    "at 7700 shot back.png\n"
-    "at 7800 key ESCAPE\n"
-    "at 8500 shot trial-again.png\n"
-    "at 8600 key ESCAPE\n"
-    "at 8800 click 340 320\n"
+    "at 8200 shot config.png\n"
+    "at 8300 rclick 10 10\n"
+    "at 8400 shot back.png\n"
+    "at 8500 key ESCAPE\n"
+    "at 9200 shot trial-again.png\n"
+    "at 9300 key ESCAPE\n"
+    "at 9500 click 340 320\n"
     "at 12000 shot never.png\n";
 
 TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
@@ -85,9 +94,9 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   ASSERT_EQ(code, 0) << output;
   ExpectLogo(dir + "/shots/logo.png");
   ExpectTrialTitle(dir + "/shots/trial.png");
-  ExpectScene(dir + "/shots/game.png", SceneId::kGame, 1);      // started in mode 1
-  ExpectScene(dir + "/shots/config.png", SceneId::kConfig, 2);  // will return to scene 2
-  ExpectScene(dir + "/shots/back.png", SceneId::kGame, 1);
+  ExpectScene(dir + "/shots/game.png", SceneId::kGame, 1);  // started in mode 1
+  ExpectConfigPage(dir + "/shots/config.png");
+  ExpectScene(dir + "/shots/back.png", SceneId::kGame, 1);  // the settings return to the game
   ExpectTrialTitle(dir + "/shots/trial-again.png");
   EXPECT_FALSE(fs::exists(dir + "/shots/never.png")) << "yes in the quit dialog quits";
   EXPECT_EQ(CompareWithGolden(dir + "/shots/config.png", "e2e/clickthrough-config.png"), "");

@@ -86,6 +86,11 @@ int ModeBlocks(const Picture& p) {
   return count;
 }
 
+// The settings screen's first page: the window option on, full screen off.
+bool ConfigShown(const Picture& p) {
+  return p.At(620, 64) == kButtonLit && p.At(430, 64) == kButtonFace;
+}
+
 bool IsTrialMenu(const Picture& p) { return p.At(400, 150) == kTrialPanel; }
 
 bool DialogShown(const Picture& p) { return p.At(286, 300) == kDialogFace; }
@@ -147,7 +152,7 @@ TEST(TrialTitle, ButtonsTakeClicksExactlyInsideTheirRectangles) {
     const int y = c.topLeft ? b.y : b.y + TrialTitleScene::kButtonHeight - 1;
     DemoRun run = RunDemo("trial-inside",
                           At(kTrialUp, "click " + std::to_string(x) + " " + std::to_string(y)) +
-                              At(kTrialUp + 300, "shot after.png") + At(kTrialUp + 400, "quit"));
+                              At(kTrialUp + 800, "shot after.png") + At(kTrialUp + 900, "quit"));
     ASSERT_EQ(run.code, 0) << run.output;
     Picture after = run.Shot("after.png");
     SCOPED_TRACE("button " + std::to_string(c.button) + " at " + std::to_string(x) + "," +
@@ -156,8 +161,7 @@ TEST(TrialTitle, ButtonsTakeClicksExactlyInsideTheirRectangles) {
       EXPECT_TRUE(IsPlaceholder(after, SceneId::kGame));
       EXPECT_EQ(ModeBlocks(after), 1) << "a new game starts in mode 1";
     } else if (c.button == 1) {
-      EXPECT_TRUE(IsPlaceholder(after, SceneId::kConfig));
-      EXPECT_EQ(ModeBlocks(after), 9) << "the settings return to the trial title";
+      EXPECT_TRUE(ConfigShown(after));
     } else {
       EXPECT_TRUE(DialogShown(after));
     }
@@ -181,7 +185,7 @@ TEST(TrialTitle, ArrowKeysMoveTheSelectionAndEnterActsOnIt) {
     script += At(t += 100, "shot step" + std::to_string(i) + ".png");
   }
   Script tail{t, ""};
-  tail.After(100, "key RETURN").After(300, "shot enter.png").After(100, "quit");
+  tail.After(100, "key RETURN").After(800, "shot enter.png").After(100, "quit");
   DemoRun run = RunDemo("trial-keys", script + tail.text);
   ASSERT_EQ(run.code, 0) << run.output;
   for (size_t i = 0; i < std::size(steps); ++i) {
@@ -193,8 +197,7 @@ TEST(TrialTitle, ArrowKeysMoveTheSelectionAndEnterActsOnIt) {
   }
   // Enter on settings opens them with the trial title as the way back.
   Picture enter = run.Shot("enter.png");
-  EXPECT_TRUE(IsPlaceholder(enter, SceneId::kConfig));
-  EXPECT_EQ(ModeBlocks(enter), 9);
+  EXPECT_TRUE(ConfigShown(enter));
 }
 
 TEST(TrialTitle, QuitDialogOpensClosesAndQuits) {
@@ -279,7 +282,7 @@ TEST(Title, EachButtonOpensItsScreen) {
       {TitleScene::kGallery, SceneId::kGallery, 0},
       {TitleScene::kReplay, SceneId::kReplay, 0},
       {TitleScene::kMusicRoom, SceneId::kMusicRoom, 0},
-      {TitleScene::kSettings, SceneId::kConfig, 1},
+      {TitleScene::kSettings, SceneId::kConfig, 0},
       {TitleScene::kQuit, SceneId::kQuit, 0},
   };
   for (const Case& c : cases) {
@@ -289,12 +292,17 @@ TEST(Title, EachButtonOpensItsScreen) {
     Script s = ToTitle();
     s.After(1000, "click 10 10");
     s.After(1000, "click " + std::to_string(r.right - 1) + " " + std::to_string(r.bottom - 1));
-    s.After(300, "shot after.png").After(100, "quit");
+    s.After(800, "shot after.png");
+    if (c.scene == SceneId::kConfig) s.After(100, "key ESCAPE").After(1000, "shot back.png");
+    s.After(100, "quit");
     DemoRun run = RunDemo("title-button", s.text);
     ASSERT_EQ(run.code, 0) << run.output;
     Picture after = run.Shot("after.png");
     if (c.scene == SceneId::kQuit) {
       EXPECT_TRUE(DialogShown(after));
+    } else if (c.scene == SceneId::kConfig) {
+      EXPECT_TRUE(ConfigShown(after));
+      EXPECT_TRUE(TitleMenuShown(run.Shot("back.png"))) << "the settings return to the title";
     } else {
       EXPECT_TRUE(IsPlaceholder(after, c.scene));
       EXPECT_EQ(ModeBlocks(after), c.mode);

@@ -212,6 +212,67 @@ def petals(cell):
     return c
 
 
+def config_controls(c):
+    """Control images below the page, shared by both pages:
+    y 600: option button 182x34 off (x 0), on (182), off highlighted (364), on highlighted (546);
+    y 634: slider bar 300x34 (x 0), knob 16x34 (x 300), highlighted bar (x 316);
+    y 668: other page, defaults, back 182x34 (x 0, 182, 364); highlighted at y 702."""
+    for k, (face, edge) in enumerate([((50, 56, 100), (150, 160, 210)), ((240, 200, 120), WHITE),
+                                      ((80, 90, 150), WHITE), ((255, 225, 150), WHITE)]):
+        c.rect(182 * k, 600, 182 * k + 182, 634, face)
+        c.frame(182 * k, 600, 182 * k + 182, 634, edge, 2)
+    for x0, lit in ((0, False), (316, True)):
+        c.rect(x0, 634, x0 + 300, 668, (30, 34, 70))
+        c.rect(x0, 648, x0 + 300, 654, (240, 200, 120) if lit else (150, 160, 210))
+    c.rect(300, 634, 316, 668, WHITE)
+    c.frame(300, 634, 316, 668, (60, 30, 20), 2)
+    for y, lit in ((668, False), (702, True)):
+        for k, kind in enumerate(["bars", "dots3", "cross"]):
+            draw_button(c, 182 * k, y, 182, 34, kind, lit)
+
+
+def config_page(bands, marks):
+    c = Canvas(800, 826, BLACK)
+    c.vgradient(0, 0, 800, 600, (24, 30, 70), (60, 40, 80))
+    for y in bands:
+        c.rect(30, y - 4, 770, y + 38, (36, 42, 86))
+        c.frame(30, y - 4, 770, y + 38, (70, 80, 130), 1)
+    for x, y, kind in marks:
+        button_icon(c, x, y, 40, 34, kind, (220, 225, 245))
+    config_controls(c)
+    return c
+
+
+def config_a():
+    rows = [58 + 50 * k for k in range(9)]
+    marks = [(60, y, "dots%d" % (k + 1)) for k, y in enumerate(rows)]
+    return config_page(rows + [512], marks)
+
+
+def config_b():
+    rows = [108, 158, 208, 258, 308, 372]
+    marks = [(60, y, "dots%d" % (k + 1)) for k, y in enumerate(rows[:4])]
+    c = config_page(rows + [512], marks)
+    # The font list: a panel and its up and down arrows (38x90 at y 736: up, down, then lit).
+    c.rect(80, 414, 300, 482, (20, 24, 50))
+    c.frame(80, 414, 300, 482, (150, 160, 210), 1)
+    for k, lit in enumerate([False, False, True, True]):
+        x = 38 * k
+        c.rect(x, 736, x + 38, 826, (240, 200, 120) if lit else (50, 56, 100))
+        c.frame(x, 736, x + 38, 826, WHITE, 1)
+        up = k % 2 == 0
+        for r in range(10):
+            half = r if up else 9 - r
+            c.span(776 + r, x + 19 - half, x + 19 + half, (60, 30, 20) if lit else WHITE)
+    return c
+
+
+def window_sample(colour):
+    c = Canvas(160, 60, colour)
+    c.frame(0, 0, 160, 60, WHITE, 2)
+    return c
+
+
 PICTURES = {
     "plogo": logo,
     "pwarn": warning,
@@ -222,6 +283,11 @@ PICTURES = {
     "ef_snow": snow,
     "p_roses": lambda: petals(16),
     "p_rosel": lambda: petals(24),
+    "p_config_a": config_a,
+    "p_config_b": config_b,
+    "p_window_a_sam": lambda: window_sample((40, 44, 90)),
+    "p_window_b_sam": lambda: window_sample((90, 40, 60)),
+    "p_window_c_sam": lambda: window_sample((30, 70, 50)),
 }
 
 if __name__ == "__main__":
