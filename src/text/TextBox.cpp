@@ -53,10 +53,18 @@ bool TextBox::IsCloser(int at) const {
 
 void TextBox::SetText(const char* newText) {
   std::string t = newText ? newText : "";
-  auto next = [&t](size_t from) {
-    size_t a = t.find("@z", from);
-    if (a == std::string::npos) a = t.find("@Z", from);
-    return a;
+  // Lower-case uses are looked for first. Between two replacements the search only moves
+  // forward, so once no lower-case use is left after some point none is left after any later
+  // one: remembering that keeps each pass over the text linear (a text full of upper-case uses
+  // would otherwise be scanned to its end once per use).
+  size_t noLowerFrom = std::string::npos;
+  auto next = [&t, &noLowerFrom](size_t from) {
+    if (noLowerFrom == std::string::npos || from < noLowerFrom) {
+      size_t a = t.find("@z", from);
+      if (a != std::string::npos) return a;
+      noLowerFrom = from;
+    }
+    return t.find("@Z", from);
   };
   // A use is replaced once per number in a row: a macro that uses itself expands only once.
   int last = -1;
@@ -72,6 +80,7 @@ void TextBox::SetText(const char* newText) {
               t.size() + macros[n]->Length() > kMaxExpandedLength)
             break;
           t.replace(a, 4, macros[n]->View());
+          noLowerFrom = std::string::npos;
           ++expansions;
           // The search starts again from the beginning, as the replaced text may hold uses.
           from = 0;
