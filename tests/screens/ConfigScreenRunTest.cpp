@@ -170,5 +170,64 @@ TEST(ConfigScreen, PageBColourSetsWrapAndTheirSlidersEditTheChosenSet) {
   EXPECT_EQ(d.Data()[20], 255) << "the message text colour is untouched";
 }
 
+TEST(ConfigScreen, KeysWalkTheRowsFlipOptionPairsAndStepSliders) {
+  const std::string saves = ScratchDir("config-keys-saves");
+  Script s = ToSettings();
+  s.After(100, "key DOWN");   // nothing selected: the display pair, full screen
+  s.After(100, "key RIGHT");  // the other one of the pair: window (already so)
+  s.After(100, "key DOWN");   // transitions: the column is kept (reduced)
+  s.After(100, "key LEFT");   // the pair flips to "on"...
+  s.After(100, "key LEFT");   // ...and back to reduced
+  s.After(100, "key DOWN");   // skip pair, second column: read messages only
+  s.After(100, "key RIGHT");  // flips to skip all
+  s.After(100, "key DOWN").After(100, "key DOWN");  // the skip-after-choice pair, then text speed
+  s.After(100, "key PAGEUP");                       // five steps faster: 15
+  s.After(100, "key LEFT");                         // one slower: 16
+  s.After(100, "key DOWN").After(100, "key DOWN");  // past the auto pause to the music volume
+  s.After(100, "key LEFT").After(100, "key PAGEDOWN");  // 89, then 84
+  s.After(100, "key ESCAPE");
+  QuitFromTrialTitle(s);
+  Outcome run = RunDemo(saves, s.text, "config-keys");
+  ASSERT_EQ(run.code, 0) << run.output;
+  SystemData d;
+  d.SetDirectory(saves);
+  ASSERT_EQ(d.Peek(), 0) << run.output;
+  EXPECT_EQ(d.ScreenMode(), 0);
+  EXPECT_EQ(d.TransitionMode(), 2);
+  EXPECT_EQ(d.SkipUnread(), 1);
+  EXPECT_EQ(d.TextSpeed(), 16);
+  EXPECT_EQ(d.AutoPause(), 50);
+  EXPECT_EQ(d.MusicVolume(), 84);
+  EXPECT_EQ(d.VoiceVolume(), 100);
+}
+
+TEST(ConfigScreen, DefaultsInFullScreenGoBackToAWindow) {
+  const std::string saves = ScratchDir("config-full-saves");
+  Script s = ToSettings();
+  s.After(100, "key F");  // full screen, as the full-screen button
+  s.After(100, "key ESCAPE");
+  QuitFromTrialTitle(s);
+  Outcome run = RunDemo(saves, s.text, "config-full");
+  ASSERT_EQ(run.code, 0) << run.output;
+  SystemData d;
+  d.SetDirectory(saves);
+  ASSERT_EQ(d.Peek(), 0) << run.output;
+  EXPECT_EQ(d.ScreenMode(), 1);
+
+  Script r = ToSettings();
+  r.After(100, Click(AreaOf(C::kDefaults)))
+      .After(300, "click 340 320")
+      .After(800, "shot after.png");
+  r.After(100, "key ESCAPE");
+  QuitFromTrialTitle(r);
+  Outcome again = RunDemo(saves, r.text, "config-full-defaults");
+  ASSERT_EQ(again.code, 0) << again.output;
+  ASSERT_EQ(d.Peek(), 0);
+  EXPECT_EQ(d.ScreenMode(), 0);
+  Picture after;
+  ASSERT_TRUE(LoadPicture(again.dir + "/after.png", after));
+  EXPECT_EQ(after.At(620, 64), 0xF0C878u) << "the window option is on again";
+}
+
 }  // namespace
 }  // namespace kestra::test
