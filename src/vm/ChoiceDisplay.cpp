@@ -235,6 +235,7 @@ void ChoiceDisplay::Pick(int a, ChoiceFrameState& state) {
 
 void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
   if (!input || !active) return;
+  bool handedOver = false;  // the game screen took the input (a dialog, the settings, ...)
   input->Poll();
   if (input->MouseMoved()) {
     s.previousSelection = s.hover;
@@ -257,6 +258,7 @@ void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
           Pick(a, s);
         } else if ((a == 6 || a == 7) && s.menuButton) {
           s.menuButton(a);
+          handedOver = true;
         }
         break;
       }
@@ -280,6 +282,7 @@ void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
       case 'R':
       case 'S':
         if (s.otherInput) s.otherInput(code);
+        handedOver = true;
         break;
       default:
         if (s.keySelection < 0) {
@@ -289,7 +292,8 @@ void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
         break;
     }
   }
-  if (active && target) Draw(target, s.hover);
+  // After a hand-over the game screen decides what is drawn (a dialog may be open now).
+  if (active && target && !handedOver) Draw(target, s.hover);
 }
 
 ChoiceDisplay& TheChoiceDisplay() {

@@ -45,8 +45,9 @@ struct ChoiceFrameState {
   int previousSelection = -1;
   int mode = 1;
   bool windowShown = true;  // the message window is on screen
-  // Inputs the frame hands back to the game screen: settings, dialogs, save screen, voice replay
-  // and the screen-mode keys. Called with the input code; the game screen does the rest.
+  // Inputs the frame hands back to the game screen: Esc, C, F, W, L, Q, R and S (settings,
+  // dialogs, save screen, voice replay, screen mode). Called with the input code; the game screen
+  // does the rest, and draws the frame itself afterwards.
   std::function<void(int code)> otherInput;
   // A click or Enter on the menu bar's settings (6) or back-to-title (7) button.
   std::function<void(int area)> menuButton;

@@ -75,6 +75,8 @@ Stage* TheStage() { return StageHolder().get(); }
 
 void ReleaseStage() {
   TheChoiceDisplay().Close();
+  // The output goes away after teardown; the display must not hold on to it.
+  TheChoiceDisplay().Attach(nullptr, nullptr, nullptr, ChoiceHooks());
   if (StageHolder()) {
     VmServices services = TheScriptVM().InstalledServices();
     services.stage = nullptr;

@@ -637,6 +637,40 @@ TEST(Choice, KeysMoveTheSelectionAndEnterPicks) {
   EXPECT_EQ(r.vm.Local(1), 3);
 }
 
+TEST(Choice, AMovedMouseOnlyHoversAndOtherKeysGoToTheGameScreen) {
+  StageRig r(true);
+  r.Load(kThreeWay);
+  r.vm.Step();
+  ChoiceFrameState state;
+  std::vector<int> handed;
+  state.otherInput = [&handed](int code) { handed.push_back(code); };
+  r.fx.platform.SetCursor(POINT{5, 5});
+  r.input.HitTest();
+  // The cursor moves onto line 3 while a click is pending: this frame only follows the mouse.
+  r.fx.platform.SetCursor(POINT{400, 300});
+  r.input.SetInput(ToInt(InputCode::kLeftButton));
+  r.choice.ChoiceFrame(state, r.fx.back);
+  EXPECT_EQ(state.hover, 12);
+  EXPECT_EQ(state.keySelection, 2);
+  EXPECT_EQ(r.choice.Active(), 1);
+  EXPECT_EQ(r.choice.LastHovered(), 12);
+  // Esc and S are the game screen's; the display does not redraw over what it opens.
+  for (int code : {VK_ESCAPE, int('S')}) {
+    r.input.ClearInput();
+    r.input.SetInput(code);
+    r.choice.ChoiceFrame(state, r.fx.back);
+  }
+  EXPECT_EQ(handed, (std::vector<int>{VK_ESCAPE, 'S'}));
+  EXPECT_EQ(r.choice.Active(), 1);
+  EXPECT_EQ(r.vm.Local(1), 0);
+  // Enter with the message window hidden picks nothing.
+  state.windowShown = false;
+  r.input.ClearInput();
+  r.input.SetInput(VK_RETURN);
+  r.choice.ChoiceFrame(state, r.fx.back);
+  EXPECT_EQ(r.choice.Active(), 1);
+}
+
 TEST(Choice, SkipModeEndsAtAPickUnlessTheSettingKeepsIt) {
   for (int keep : {0, 1}) {
     StageRig r(true);
