@@ -7,6 +7,7 @@
 
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
+#include "save/SystemData.h"
 #include "screens/PlaceholderScene.h"
 #include "screens/TitleScene.h"
 #include "screens/TrialTitleScene.h"
@@ -341,6 +342,32 @@ TEST(Title, ArrowKeysWrapAroundTheSevenButtonsAndEscapeOpensTheQuitDialog) {
   EXPECT_FALSE(DialogShown(closed));
   EXPECT_TRUE(TitleMenuShown(closed)) << "Esc closes the dialog and the menu comes back";
   EXPECT_FALSE(run.Has("never.png")) << "yes quits";
+}
+
+TEST(TrialTitle, ShowsTheCompletionMarkOnceTheStoryHasBeenPlayedToItsEnd) {
+  struct Case {
+    int flag;
+    bool mark;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+    const std::string saves = ScratchDir("completed-saves-" + std::to_string(c.flag));
+    SystemData d;
+    d.SetDirectory(saves);
+    d.SetGlobalFlag(TrialTitleScene::kCompletedFlag, c.flag);
+    ASSERT_EQ(d.Save(), 0);
+    DemoRun run;
+    run.dir = ScratchDir("completed-" + std::to_string(c.flag));
+    std::string input = WriteScript(run.dir, "input.txt",
+                                    At(kTrialUp, "shot menu.png") + At(kTrialUp + 100, "quit"));
+    run.code = RunKestra("--headless --save-dir " + saves + " --game " + DemoGameDir() +
+                             " --input " + input + " --shot-dir " + run.dir,
+                         &run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    Picture menu = run.Shot("menu.png");
+    // The mark is the picture's (0,600)-(440,890) drawn at the top left: a gold disc at (220, 145).
+    EXPECT_EQ(menu.At(220, 145) == 0xC89628u, c.mark) << "flag " << c.flag;
+    EXPECT_EQ(menu.At(400, 150) == kTrialPanel, !c.mark) << "flag " << c.flag;
+  }
 }
 
 }  // namespace
