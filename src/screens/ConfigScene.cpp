@@ -680,48 +680,32 @@ void ConfigScene::DragFrame() {
 }
 
 void ConfigScene::DialogFrame() {
-  InputState& input = TheInputState();
-  input.Poll();
-  const int before = hover;
-  if (input.MouseMoved()) {
-    Select(input.HitTest());
-  } else {
-    const int code = input.GetInput();
-    const int chosen = code == 1 ? input.HitTest() : code == VK_RETURN ? keySelection : -2;
-    if (chosen == kYes) {
-      input.ClearInput();
-      SystemData& d = GlobalSystemData();
-      d.ResetSettings();
-      const bool full = TheDisplayMode().Changed() != 0;
-      if (full != (d.ScreenMode() == 1)) TheGameApp().SetScreenMode(d.ScreenMode());
-      ApplyVolumes();
-      TheMessageWindow().ApplyColourSettings();
-      const ByteString font = d.FontName();
-      if (font.CStr()) TheMessageWindow().fonts.SetBaseFaceName(font.CStr());
-      Seams().SetMessageWindowStyle(0);
-      style = kStyleFirst;
-      colourSet = kColourSetFirst;
+  switch (dialog.Frame(hover, keySelection)) {
+    case TitleDialog::Answer::kYes:
+      RestoreDefaults();
       state = kShowPage;
       return;
-    }
-    if (chosen == kNo || code == 2 || code == VK_ESCAPE) {
-      input.ClearInput();
+    case TitleDialog::Answer::kNo:
       state = kShowPage;
       return;
-    }
-    if (code >= VK_LEFT && code <= VK_DOWN) {
-      input.ClearInput();
-      Select(keySelection == kYes ? kNo : kYes);
-    } else if (code == 1 || code == VK_RETURN) {
-      input.ClearInput();
-    } else if (code != 0 && keySelection < 0) {
-      Select(input.HitTest());
-    }
+    case TitleDialog::Answer::kNone:
+      return;
   }
-  if (hover != before) {
-    dialog.DrawButtons(hover);
-    PresentScreen();
-  }
+}
+
+void ConfigScene::RestoreDefaults() {
+  SystemData& d = GlobalSystemData();
+  d.ResetSettings();
+  // Back to a window (or full screen) only when the display is not so already.
+  const bool full = TheDisplayMode().Changed() != 0;
+  if (full != (d.ScreenMode() == 1)) TheGameApp().SetScreenMode(d.ScreenMode());
+  ApplyVolumes();
+  TheMessageWindow().ApplyColourSettings();
+  const ByteString font = d.FontName();
+  if (font.CStr()) TheMessageWindow().fonts.SetBaseFaceName(font.CStr());
+  Seams().SetMessageWindowStyle(0);
+  style = kStyleFirst;
+  colourSet = kColourSetFirst;
 }
 
 }  // namespace kestra

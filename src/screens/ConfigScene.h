@@ -91,6 +91,7 @@ class ConfigScene final : public Scene {
   void Sideways(int direction);
   void Leave();
   void DialogFrame();
+  void RestoreDefaults();
   void DragFrame();
   void Select(int area);
   std::vector<std::vector<int>> Rows() const;

@@ -147,4 +147,34 @@ void TitleDialog::DrawButtons(int lit) {
   }
 }
 
+TitleDialog::Answer TitleDialog::Frame(int& hover, int& keySelection) {
+  InputState& input = TheInputState();
+  input.Poll();
+  const int before = hover;
+  Answer answer = Answer::kNone;
+  if (input.MouseMoved()) {
+    hover = keySelection = input.HitTest();
+  } else {
+    const int code = input.GetInput();
+    const int chosen = code == 1 ? input.HitTest() : code == VK_RETURN ? keySelection : -2;
+    if (chosen == yesArea) {
+      answer = Answer::kYes;
+    } else if (chosen == noArea || code == 2 || code == VK_ESCAPE) {
+      answer = Answer::kNo;
+    } else if (code >= VK_LEFT && code <= VK_DOWN) {
+      hover = keySelection = keySelection == yesArea ? noArea : yesArea;
+    } else if (HandleDisplayKey(code)) {
+      return Answer::kNone;
+    } else if (code != 0 && code != 1 && code != VK_RETURN && keySelection < 0) {
+      hover = input.HitTest();
+    }
+    if (code != 0) input.ClearInput();
+  }
+  if (answer == Answer::kNone && hover != before) {
+    DrawButtons(hover);
+    PresentScreen();
+  }
+  return answer;
+}
+
 }  // namespace kestra

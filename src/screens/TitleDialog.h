@@ -50,6 +50,12 @@ class TitleDialog {
   // The box from its copy and both buttons; `lit` is the highlighted area (or -1).
   void DrawButtons(int lit);
 
+  enum class Answer { kNone, kYes, kNo };
+  // One frame of the shown dialog: the highlight follows the pointer and the arrow keys toggle
+  // it (from anything but yes to yes); a click or Enter on a button answers; a right click or
+  // Esc is no; F and W switch the display. hover and keySelection are the caller's.
+  Answer Frame(int& hover, int& keySelection);
+
   int YesArea() const { return yesArea; }
   int NoArea() const { return noArea; }
 

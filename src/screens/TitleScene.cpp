@@ -290,36 +290,15 @@ void TitleScene::Act(int area) {
 }
 
 void TitleScene::DialogFrame() {
-  InputState& input = TheInputState();
-  input.Poll();
-  const int before = hover;
-  if (input.MouseMoved()) {
-    Select(input.HitTest());
-  } else {
-    const int code = input.GetInput();
-    const int chosen = code == 1 ? input.HitTest() : code == VK_RETURN ? keySelection : -2;
-    if (chosen == kYes) {
-      input.ClearInput();
+  switch (dialog.Frame(hover, keySelection)) {
+    case TitleDialog::Answer::kYes:
       Services()->SetScene(ToInt(SceneId::kQuit));
       return;
-    }
-    if (chosen == kNo || code == 2 || code == VK_ESCAPE) {
+    case TitleDialog::Answer::kNo:
       state = kBackFromSubScreen;
-      input.ClearInput();
       return;
-    }
-    if (code >= VK_LEFT && code <= VK_DOWN) {
-      input.ClearInput();
-      Select(keySelection == kYes ? kNo : kYes);
-    } else if (code == 1 || code == VK_RETURN) {
-      input.ClearInput();
-    } else if (!HandleDisplayKey(code) && code != 0 && keySelection < 0) {
-      Select(input.HitTest());
-    }
-  }
-  if (hover != before) {
-    dialog.DrawButtons(hover);
-    PresentScreen();
+    case TitleDialog::Answer::kNone:
+      return;
   }
 }
 
