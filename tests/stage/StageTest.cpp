@@ -373,6 +373,34 @@ TEST(StageShowing, TransitionsAndTheirParametersPlayingAndSkipping) {
   }
 }
 
+TEST(StageShowing, GoldenFrameOfLayersOverABackgroundInSepia) {
+  StageRig r(true);
+  // A sky that darkens downward, and two figures with masks that fade toward their edges.
+  r.pictures["sky"] = [&r](Surface* s) {
+    s->Create(800, 600);
+    r.fx.Fill(s, [](int x, int y) { return RGB(60 + x / 8, 120 + y / 6, 220 - y / 4); });
+  };
+  auto figure = [&r](COLORREF c) {
+    return [&r, c](Surface* s) {
+      s->Create(400, 400);
+      r.fx.Fill(s, [c](int x, int y) {
+        if (x < 200) return c;
+        const int dx = x - 300, dy = y - 200;
+        const int d = dx * dx + dy * dy;
+        const int m = d >= 100 * 100 ? 0 : 255 - d * 255 / (100 * 100);
+        return RGB(m, m, m);
+      });
+    };
+  };
+  r.pictures["left"] = figure(RGB(230, 60, 50));
+  r.pictures["right"] = figure(RGB(40, 200, 90));
+  r.Load(
+      "CgFull sky\r\nCgMid 0 300 left\r\nCgMid 1 380 right\r\nCgMidXY 1 330 150\r\n"
+      "ColorModeSepia\r\nEffect 0\r\nKeyWait\r\n");
+  r.vm.Step();
+  ExpectGolden(r.fx.Shown(), "../stage/stage_layers_sepia.png");
+}
+
 TEST(StageShowing, CgShowCopiesOnlyItsRectangleToTheBackSurface) {
   StageRig r(true);
   r.Solid("bg", 800, 600, kGreen);
