@@ -17,6 +17,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "screens/GameHud.h"
 #include "text/MessageWindow.h"
 #include "vm/ChannelSoundService.h"
 #include "vm/ChoiceDisplay.h"
@@ -145,7 +146,20 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
 }
 
 // Game overlay, screen effects, message window, transitions.
-void ShellSeams::InitGameHud() {}
+void ShellSeams::InitGameHud() {
+  GameApp& app = TheGameApp();
+  GameHudHooks hooks;
+  hooks.surfaces = app.Output();
+  hooks.loadPicture = [&app](Surface* s, const ByteString& name) {
+    return app.dataLocation.LoadPicture(s, name);
+  };
+  hooks.voiceVolume = [] { return GlobalSystemData().VoiceVolume(); };
+  hooks.musicVolume = [] { return GlobalSystemData().MusicVolume(); };
+  TheGameHud().Init(std::move(hooks));
+  VmServices services = TheScriptVM().InstalledServices();
+  services.hud = &TheGameHud();
+  TheScriptVM().SetServices(services);
+}
 
 void ShellSeams::InitScreenEffects() {
   GameApp& app = TheGameApp();
@@ -226,6 +240,13 @@ void ShellSeams::InitMessageWindow() {
     return p ? p->CursorPos() : POINT{0, 0};
   };
   hooks.input = &TheInputState();
+  // The wait cursor goes where the message window's typing stopped, over what is there now.
+  hooks.showWaitMarker = [](int x, int y, int /*kind*/) {
+    GameHud& hud = TheGameHud();
+    hud.HideCursor(TheGameApp().BackBlitSurface());
+    hud.SetCursorPos(x, y);
+    hud.ShowCursor(TheGameApp().BackBlitSurface());
+  };
   hooks.dataDir = app.programDir;
   hooks.outputDepth = app.outputDepth;
   TheMessageWindow().SetHooks(std::move(hooks));
@@ -279,14 +300,23 @@ void ShellSeams::ApplySoundVolume(int attenuation) {
 }
 
 // Game overlay: the volume gauge.
-void ShellSeams::ShowVolumeGauge(std::uint32_t /*milliseconds*/) {}
+void ShellSeams::ShowVolumeGauge(std::uint32_t milliseconds) {
+  TheGameHud().ShowGauge(milliseconds);
+}
 
 void ShellSeams::MusicFollowUp() { TheSoundChannels().MusicTick(); }
 
 // Teardown.
 void ShellSeams::SaveSystemData() { GlobalSystemData().Save(); }
 
-void ShellSeams::ReleaseGameHud() {}
+void ShellSeams::ReleaseGameHud() {
+  VmServices services = TheScriptVM().InstalledServices();
+  if (services.hud == &TheGameHud()) {
+    services.hud = nullptr;
+    TheScriptVM().SetServices(services);
+  }
+  TheGameHud().Release();
+}
 
 void ShellSeams::ReleaseScreenEffects() { TheScreenEffects().Release(); }
 

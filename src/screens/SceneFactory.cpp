@@ -2,6 +2,7 @@
 #include "screens/SceneFactory.h"
 
 #include "screens/ConfigScene.h"
+#include "screens/GameScreen.h"
 #include "screens/LogoScene.h"
 #include "screens/PlaceholderScene.h"
 #include "screens/TitleScene.h"
@@ -20,6 +21,7 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
     case SceneId::kConfig:
       return std::make_unique<ConfigScene>();
     case SceneId::kGame:
+      return std::make_unique<GameScreen>();
     case SceneId::kGallery:
     case SceneId::kReplay:
     case SceneId::kMusicRoom:

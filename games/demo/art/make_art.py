@@ -273,6 +273,34 @@ def window_sample(colour):
     return c
 
 
+def wait_cursor():
+    # Eight 22x22 frames of a small arrow bobbing down and up, their masks 176 pixels right.
+    c = Canvas(352, 22, BLACK)
+    for k in range(8):
+        dy = [0, 1, 2, 3, 4, 3, 2, 1][k]
+        for part, colour in ((0, (255, 220, 140)), (176, WHITE)):
+            x = 22 * k + part
+            for r in range(8):
+                c.span(5 + dy + r, x + 3 + r, x + 19 - r, colour)
+    return c
+
+
+def volume_gauge():
+    # Labels (a voice bubble and a note) and a full and an empty bar on magenta, the colour key.
+    key = (255, 0, 255)
+    c = Canvas(512, 64, key)
+    c.ellipse(56, 16, 22, 11, (240, 240, 240))
+    c.rect(44, 24, 50, 31, (240, 240, 240))
+    c.ellipse(48, 54, 7, 5, (240, 240, 240))
+    c.rect(53, 36, 56, 54, (240, 240, 240))
+    c.rect(53, 36, 68, 39, (240, 240, 240))
+    c.rect(112, 8, 512, 24, (250, 200, 90))
+    c.frame(112, 8, 512, 24, WHITE, 1)
+    c.rect(112, 40, 512, 56, (60, 60, 80))
+    c.frame(112, 40, 512, 56, (150, 150, 170), 1)
+    return c
+
+
 PICTURES = {
     "plogo": logo,
     "pwarn": warning,
@@ -288,6 +316,8 @@ PICTURES = {
     "p_window_a_sam": lambda: window_sample((40, 44, 90)),
     "p_window_b_sam": lambda: window_sample((90, 40, 60)),
     "p_window_c_sam": lambda: window_sample((30, 70, 50)),
+    "anime_cursor": wait_cursor,
+    "p_volume": volume_gauge,
 }
 
 if __name__ == "__main__":
