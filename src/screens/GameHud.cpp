@@ -71,7 +71,8 @@ void GameHud::ShowCursor(BlitSurface* target) {
 }
 
 void GameHud::HideCursor(BlitSurface* target) {
-  if (target && cursorVisible && cursorSaved) target->Blt(cursorX, cursorY, cursorBackground, nullptr);
+  if (target && cursorVisible && cursorSaved)
+    target->Blt(cursorX, cursorY, cursorBackground, nullptr);
   cursorVisible = 0;
   cursorSaved = false;
 }
@@ -84,7 +85,8 @@ void GameHud::DrawCursor(BlitSurface* target, bool windowShown) {
     cursorFrame = (cursorFrame + 1) % kCursorFrames;
     cursorNextFrame += kCursorFrameMs;
     // After a long frame the animation picks up from now rather than racing to catch up.
-    if (static_cast<std::int32_t>(now - cursorNextFrame) >= 0) cursorNextFrame = now + kCursorFrameMs;
+    if (static_cast<std::int32_t>(now - cursorNextFrame) >= 0)
+      cursorNextFrame = now + kCursorFrameMs;
   }
   const int sx = kCursorSize * cursorFrame;
   const RECT frame{sx, 0, sx + kCursorSize, kCursorSize};
@@ -124,7 +126,8 @@ void GameHud::DrawGauge(BlitSurface* target) {
     const RECT full{kBarLeft, 0, kBarLeft + filled, kRowHeight};
     const RECT empty{kBarLeft + filled, kRowHeight, kBarRight, 2 * kRowHeight};
     if (filled > 0) target->BltKey(256, y, gaugePicture, &full, kGaugeKey);
-    if (kBarLeft + filled < kBarRight) target->BltKey(256 + filled, y, gaugePicture, &empty, kGaugeKey);
+    if (kBarLeft + filled < kBarRight)
+      target->BltKey(256 + filled, y, gaugePicture, &empty, kGaugeKey);
   };
   bar(kGaugeY, level(hooks.voiceVolume));
   bar(kGaugeY + kRowHeight, level(hooks.musicVolume));

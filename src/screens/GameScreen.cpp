@@ -12,8 +12,8 @@
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
-#include "script/ScriptData.h"
 #include "screens/GameHud.h"
+#include "script/ScriptData.h"
 #include "text/MessageWindow.h"
 #include "vm/ChoiceDisplay.h"
 #include "vm/ScriptVM.h"
@@ -149,6 +149,7 @@ int GameScreen::Step() {
 
 void GameScreen::Prepare() {
   dialog.Prepare();
+  returning = false;
   TheMessageWindow().SetStyle(GlobalSystemData().WindowStyle());
   state = kLayout;
   mode = ToInt(GameMode::kNormal);
@@ -158,6 +159,12 @@ void GameScreen::Prepare() {
 }
 
 void GameScreen::LayoutButtons() {
+  // Back from a screen that drew over ours: the screen comes back as it was left.
+  if (returning) {
+    returning = false;
+    RestoreScreen();
+    TheGameHud().CaptureBackgrounds(Back());
+  }
   ClearSelection();
   InputState& input = TheInputState();
   input.ClearAreas();
@@ -200,6 +207,8 @@ int GameScreen::Running() {
       }
       break;
     case ToInt(GameMode::kToMap):
+      SaveScreen();
+      returning = true;
       if (app) {
         app->SetScene(ToInt(SceneId::kMap));
         if (Scene* map = app->GetScene(ToInt(SceneId::kMap))) map->SetMode(ToInt(SceneId::kGame));
@@ -308,7 +317,8 @@ void GameScreen::Pace() {
     FinishTyping();
     return;
   }
-  nextTypeAt = Now() + static_cast<std::uint32_t>(typeDelayOverride != 0 ? typeDelayOverride : speed);
+  nextTypeAt =
+      Now() + static_cast<std::uint32_t>(typeDelayOverride != 0 ? typeDelayOverride : speed);
 }
 
 void GameScreen::StepInterpreter() {
@@ -478,8 +488,7 @@ void GameScreen::AutoFrame() {
         autoPauseRunning = 1;
         autoPauseUntil = now + 40u * static_cast<std::uint32_t>(GlobalSystemData().AutoPause());
       }
-      const bool voiceDone =
-          !TheSoundChannels().Device().IsPlaying(SoundChannels::kVoiceHandle);
+      const bool voiceDone = !TheSoundChannels().Device().IsPlaying(SoundChannels::kVoiceHandle);
       if (voiceDone && static_cast<std::int32_t>(now - autoPauseUntil) >= 0) {
         autoPauseRunning = 0;
         StepInterpreter();
@@ -605,6 +614,8 @@ void GameScreen::HandleChoiceInput(int code) {
 
 void GameScreen::OpenSettings() {
   GameApp& app = TheGameApp();
+  SaveScreen();
+  returning = true;
   app.moviePlayer.StopAll();
   app.SetScene(ToInt(SceneId::kConfig));
   if (Scene* config = app.GetScene(ToInt(SceneId::kConfig))) config->SetMode(ToInt(SceneId::kGame));

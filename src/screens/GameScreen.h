@@ -136,6 +136,7 @@ class GameScreen final : public Scene {
   TitleDialog dialog;
   // The screen as it was when a dialog or the log opened, painted back when it closes.
   BlitSurface* savedScreen = nullptr;
+  bool returning = false;  // a sub-screen was opened over savedScreen
 };
 
 }  // namespace kestra

@@ -5,11 +5,43 @@
 #include <filesystem>
 
 #include "common/TestPaths.h"
+#include "platform/Encoding.h"
 #include "platform/FrameStore.h"
+#include "platform/WinTypes.h"
 
 namespace kestra::test {
 
 std::string DemoGameDir() { return BuildPath("games/demo/game"); }
+
+std::string DemoGameWithScenario(const std::string& name, const std::string& scenario) {
+  namespace fs = std::filesystem;
+  const std::string dir = ScratchDir(name);
+  std::error_code ec;
+  fs::copy(DemoGameDir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+           ec);
+  if (ec) return {};
+  fs::remove(dir + "/v2_sce.dat", ec);
+  WriteFileBytes(dir + "/v2_sce.txt", Utf8ToSjis(scenario));
+#ifdef KESTRA_TOOL_BIN
+  if (RunCommand(std::string(KESTRA_TOOL_BIN) + " compile --game " + dir) != 0) return {};
+  return fs::exists(dir + "/v2_sce.dat") ? dir : std::string();
+#else
+  return {};
+#endif
+}
+
+bool ShowsGameScreen(const Picture& p) {
+  if (p.width != 800 || p.height != 600) return false;
+  for (POINT at : {POINT{2, 425}, POINT{797, 425}, POINT{2, 597}, POINT{797, 597}}) {
+    if (p.At(at.x, at.y) != 0) return false;
+  }
+  for (int y = 455; y < 590; ++y) {
+    for (int x = 10; x < 790; ++x) {
+      if (p.At(x, y) == 0xFFFFFF) return true;
+    }
+  }
+  return false;
+}
 
 std::string SaveDirForTest() {
   static std::string dir;

@@ -16,6 +16,12 @@ struct Picture {
 
 // The demo game folder the build makes.
 std::string DemoGameDir();
+// A copy of the demo game in a scratch folder `name` whose story is `scenario` (UTF-8 source
+// text, converted to Shift-JIS), compiled by kestra-tool. Empty when the copy or compile failed.
+std::string DemoGameWithScenario(const std::string& name, const std::string& scenario);
+// The demo's game screen: its message window across the bottom (a plain black panel, as the demo
+// ships no window sheets) with a message being typed in its text area.
+bool ShowsGameScreen(const Picture& p);
 // A save folder for this test process (made once, on first use).
 std::string SaveDirForTest();
 // Runs kestra with `args` (already quoted as needed) under `timeout -k`, in a clean

@@ -7,36 +7,11 @@
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
 #include "platform/InstanceLock.h"
-#include "screens/PlaceholderScene.h"
 
 namespace kestra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t Xrgb(COLORREF c) {
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-
-// Counts the placeholder's blocks: white 40x40 ones on the id row, yellow ones on the mode row.
-int CountBlocks(const Picture& p, int y, std::uint32_t colour) {
-  int count = 0;
-  for (int x = 20 + 5; x < p.width; x += 60) {
-    if (p.At(x, y) == colour) ++count;
-  }
-  return count;
-}
-
-void ExpectScene(const std::string& path, SceneId id, int modeBlocks) {
-  Picture p;
-  ASSERT_TRUE(LoadPicture(path, p)) << path;
-  ASSERT_EQ(p.width, 800);
-  ASSERT_EQ(p.height, 600);
-  EXPECT_EQ(p.At(400, 100), Xrgb(PlaceholderScene::ColourOf(id))) << path;
-  EXPECT_EQ(p.At(799, 599), Xrgb(PlaceholderScene::ColourOf(id))) << path;
-  EXPECT_EQ(CountBlocks(p, 280, 0xFFFFFF), ToInt(id)) << path;
-  EXPECT_EQ(CountBlocks(p, 345, 0xFFFF00), modeBlocks) << path;
-}
 
 // The demo's own screens, told by points of their pictures (games/demo/art/make_art.py): the
 // logo's background, and the trial title's title panel, night sky and ground.
@@ -67,9 +42,9 @@ void ExpectTrialTitle(const std::string& path) {
 }
 
 // The logo moves on by itself about 6 s after the start; the trial title's new-game button is
-// at (288, 406), 244x44, and its quit dialog's yes button at (304, 307), 90x36.
+// at (288, 406), 244x44, and the quit dialog's yes button at (304, 307), 90x36.
 const char kClickThrough[] =
-    "# logo -> trial title -> game -> settings -> back to the game -> trial title -> quit\n"
+    "# logo -> trial title -> game -> settings -> back to the game -> quit dialog -> quit\n"
     "at 1000 shot logo.png\n"
     "at 7000 shot trial.png\n"
     "at 7100 click 400 428\n"
@@ -79,9 +54,8 @@ const char kClickThrough[] =
     "at 8300 rclick 10 10\n"
     "at 8400 shot back.png\n"
     "at 8500 key ESCAPE\n"
-    "at 9200 shot trial-again.png\n"
-    "at 9300 key ESCAPE\n"
-    "at 9500 click 340 320\n"
+    "at 8700 shot dialog.png\n"
+    "at 8800 click 340 320\n"
     "at 12000 shot never.png\n";
 
 TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
@@ -94,10 +68,14 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   ASSERT_EQ(code, 0) << output;
   ExpectLogo(dir + "/shots/logo.png");
   ExpectTrialTitle(dir + "/shots/trial.png");
-  ExpectScene(dir + "/shots/game.png", SceneId::kGame, 1);  // started in mode 1
+  Picture game, back, dialog;
+  ASSERT_TRUE(LoadPicture(dir + "/shots/game.png", game));
+  EXPECT_TRUE(ShowsGameScreen(game));
   ExpectConfigPage(dir + "/shots/config.png");
-  ExpectScene(dir + "/shots/back.png", SceneId::kGame, 1);  // the settings return to the game
-  ExpectTrialTitle(dir + "/shots/trial-again.png");
+  ASSERT_TRUE(LoadPicture(dir + "/shots/back.png", back));
+  EXPECT_TRUE(ShowsGameScreen(back)) << "the game screen is back as it was left";
+  ASSERT_TRUE(LoadPicture(dir + "/shots/dialog.png", dialog));
+  EXPECT_EQ(dialog.At(286, 300), 0x272B59u) << "Esc on the game screen asks whether to quit";
   EXPECT_FALSE(fs::exists(dir + "/shots/never.png")) << "yes in the quit dialog quits";
   EXPECT_EQ(CompareWithGolden(dir + "/shots/config.png", "e2e/clickthrough-config.png"), "");
 }
@@ -119,7 +97,9 @@ TEST(HeadlessRun, TitleClicksCountOnlyOnTheNewGameButton) {
       0)
       << output;
   ExpectTrialTitle(dir + "/outside.png");
-  ExpectScene(dir + "/inside.png", SceneId::kGame, 1);
+  Picture inside;
+  ASSERT_TRUE(LoadPicture(dir + "/inside.png", inside));
+  EXPECT_TRUE(ShowsGameScreen(inside));
 }
 
 TEST(HeadlessRun, AltF4ClosesTheWindowAndTheRunSucceeds) {

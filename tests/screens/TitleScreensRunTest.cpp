@@ -48,14 +48,22 @@ struct DemoRun {
   bool Has(const std::string& name) const { return fs::exists(dir + "/" + name); }
 };
 
-DemoRun RunDemo(const std::string& name, const std::string& script) {
+DemoRun RunDemo(const std::string& name, const std::string& script,
+                const std::string& game = DemoGameDir()) {
   DemoRun run;
   run.dir = ScratchDir(name);
   std::string input = WriteScript(run.dir, "input.txt", script);
-  run.code = RunKestra(
-      "--headless --game " + DemoGameDir() + " --input " + input + " --shot-dir " + run.dir,
-      &run.output);
+  run.code = RunKestra("--headless --game " + game + " --input " + input + " --shot-dir " + run.dir,
+                       &run.output);
   return run;
+}
+
+// The title menu is reached from the map screen, which only the story opens: this copy of the
+// demo goes to the map after its first message (made once per test process).
+const std::string& MapGame() {
+  static const std::string dir = DemoGameWithScenario(
+      "map-game", "KestraScript\nCompileLevel 1\n\"地図へ。\"\nMap 0\nReturnTitle\n");
+  return dir;
 }
 
 std::string At(int ms, const std::string& action) {
@@ -159,8 +167,7 @@ TEST(TrialTitle, ButtonsTakeClicksExactlyInsideTheirRectangles) {
     SCOPED_TRACE("button " + std::to_string(c.button) + " at " + std::to_string(x) + "," +
                  std::to_string(y));
     if (c.button == 0) {
-      EXPECT_TRUE(IsPlaceholder(after, SceneId::kGame));
-      EXPECT_EQ(ModeBlocks(after), 1) << "a new game starts in mode 1";
+      EXPECT_TRUE(ShowsGameScreen(after)) << "a new game types its first message";
     } else if (c.button == 1) {
       EXPECT_TRUE(ConfigShown(after));
     } else {
@@ -240,9 +247,11 @@ TEST(TrialTitle, QuitDialogOpensClosesAndQuits) {
 
 // The title is reached from the game screen's map (placeholders for now): M opens the map, T goes
 // back to the title, which then starts its opening.
+// New game; Ctrl moves past the first message (however far it is typed) on to the map, whose T
+// opens the title. Runs that use it play MapGame().
 Script ToTitle() {
   Script s{kTrialUp, At(kTrialUp, "click 400 428")};
-  s.After(200, "key M").After(200, "key T");
+  s.After(200, "key CONTROL").After(200, "key T");
   return s;
 }
 
@@ -257,7 +266,7 @@ TEST(Title, OpeningPlaysOrAClickJumpsStraightToTheSameMenu) {
   Script skipped = ToTitle();
   skipped.After(1100, "shot opening.png").After(100, "click 10 10").After(1000, "shot menu.png");
   skipped.After(100, "quit");
-  DemoRun run = RunDemo("title-skip", skipped.text);
+  DemoRun run = RunDemo("title-skip", skipped.text, MapGame());
   ASSERT_EQ(run.code, 0) << run.output;
   Picture opening = run.Shot("opening.png");
   EXPECT_FALSE(TitleMenuShown(opening)) << "the buttons come after the opening";
@@ -266,7 +275,7 @@ TEST(Title, OpeningPlaysOrAClickJumpsStraightToTheSameMenu) {
 
   Script played = ToTitle();
   played.After(6000, "shot menu.png").After(100, "quit");
-  DemoRun whole = RunDemo("title-whole", played.text);
+  DemoRun whole = RunDemo("title-whole", played.text, MapGame());
   ASSERT_EQ(whole.code, 0) << whole.output;
   EXPECT_EQ(CompareWithGolden(whole.dir + "/menu.png", "screens/title-menu.png"), "");
 }
@@ -296,7 +305,7 @@ TEST(Title, EachButtonOpensItsScreen) {
     s.After(800, "shot after.png");
     if (c.scene == SceneId::kConfig) s.After(100, "key ESCAPE").After(1000, "shot back.png");
     s.After(100, "quit");
-    DemoRun run = RunDemo("title-button", s.text);
+    DemoRun run = RunDemo("title-button", s.text, MapGame());
     ASSERT_EQ(run.code, 0) << run.output;
     Picture after = run.Shot("after.png");
     if (c.scene == SceneId::kQuit) {
@@ -304,6 +313,8 @@ TEST(Title, EachButtonOpensItsScreen) {
     } else if (c.scene == SceneId::kConfig) {
       EXPECT_TRUE(ConfigShown(after));
       EXPECT_TRUE(TitleMenuShown(run.Shot("back.png"))) << "the settings return to the title";
+    } else if (c.scene == SceneId::kGame) {
+      EXPECT_TRUE(ShowsGameScreen(after)) << "a new game types its first message";
     } else {
       EXPECT_TRUE(IsPlaceholder(after, c.scene));
       EXPECT_EQ(ModeBlocks(after), c.mode);
@@ -328,7 +339,7 @@ TEST(Title, ArrowKeysWrapAroundTheSevenButtonsAndEscapeOpensTheQuitDialog) {
   s.After(100, "key ESCAPE").After(800, "shot closed.png");
   s.After(100, "key ESCAPE").After(200, "key LEFT").After(100, "key RETURN");
   s.After(2000, "shot never.png");
-  DemoRun run = RunDemo("title-keys", s.text);
+  DemoRun run = RunDemo("title-keys", s.text, MapGame());
   ASSERT_EQ(run.code, 0) << run.output;
   for (size_t i = 0; i < std::size(steps); ++i) {
     Picture p = run.Shot("step" + std::to_string(i) + ".png");
