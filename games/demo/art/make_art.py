@@ -301,6 +301,48 @@ def volume_gauge():
     return c
 
 
+def message_sheet(face, edge):
+    """A message-window sheet: picture, tint mask and shape mask side by side, then the buttons."""
+    c = Canvas(2400, 606, BLACK)
+    c.rect(0, 0, 800, 180, face)
+    c.frame(8, 8, 792, 172, edge, 3)
+    c.rect(20, 14, 200, 40, tuple(min(255, v + 40) for v in face))  # the speaker-name plate
+    c.rect(808, 8, 1592, 172, (170, 170, 170))  # tint strength inside the frame
+    c.rect(1608, 8, 2392, 172, WHITE)  # the panel's shape
+    # Window buttons: a face, eight label masks, eight highlighted label masks.
+    c.rect(0, 180, 65, 202, (60, 66, 120))
+    c.frame(0, 180, 65, 202, edge, 1)
+    for k in range(8):
+        for x0, lit in ((65 * (k + 1), False), (585 + 65 * (k + 1), True)):
+            shade = WHITE if lit else (200, 200, 200)
+            for d in range(k + 1):  # k + 1 bars tell the buttons apart
+                bx = x0 + 8 + 6 * d
+                c.rect(bx, 185, bx + 4, 197, shade)
+    return c
+
+
+def message_log():
+    """The backlog's sheet: bands, scrollbar, voice icon and return button with their masks."""
+    c = Canvas(800, 1280, BLACK)
+    c.vgradient(0, 600, 800, 650, (40, 44, 90), (20, 22, 50))
+    c.rect(0, 650, 800, 700, (200, 200, 200))
+    c.vgradient(0, 700, 800, 750, (20, 22, 50), (40, 44, 90))
+    c.rect(0, 750, 800, 800, (200, 200, 200))
+    c.rect(0, 800, 30, 1251, (50, 56, 100))          # track
+    c.rect(8, 1000, 22, 1050, (220, 225, 245))        # thumb, normal
+    c.rect(30, 800, 60, 1251, (50, 56, 100))
+    c.rect(38, 1000, 52, 1050, (240, 200, 120))       # thumb, hovered
+    c.rect(60, 800, 90, 1251, WHITE)                  # track mask
+    c.rect(90, 800, 112, 822, (240, 200, 120))        # voice icon
+    c.triangle_right(96, 804, 14, (60, 30, 20))
+    c.ellipse(123, 811, 9, 9, (170, 170, 170))        # icon mask
+    c.ellipse(145, 811, 10, 10, WHITE)                # highlighted icon mask
+    draw_button(c, 226, 838, 182, 34, "play", False)  # return button
+    draw_button(c, 226, 872, 182, 34, "play", True)
+    c.rect(226, 1246, 408, 1280, WHITE)               # its mask
+    return c
+
+
 PICTURES = {
     "plogo": logo,
     "pwarn": warning,
@@ -318,6 +360,10 @@ PICTURES = {
     "p_window_c_sam": lambda: window_sample((30, 70, 50)),
     "anime_cursor": wait_cursor,
     "p_volume": volume_gauge,
+    "p_message": lambda: message_sheet((30, 34, 80), (150, 160, 210)),
+    "p_message2": lambda: message_sheet((80, 34, 50), (230, 170, 150)),
+    "p_message3": lambda: message_sheet((24, 60, 40), (170, 220, 170)),
+    "p_message_log": message_log,
 }
 
 if __name__ == "__main__":
