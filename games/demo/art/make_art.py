@@ -343,6 +343,20 @@ def message_log():
     return c
 
 
+def select_band():
+    """Choice bands: hovered band, its alpha mask, the band of a line not hovered."""
+    c = Canvas(2400, 72, BLACK)
+    c.vgradient(0, 6, 800, 66, (250, 210, 130), (200, 120, 80))
+    for x in range(800, 1600):
+        # Opaque in the middle, fading out towards both ends.
+        d = abs(x - 1200) / 400
+        level = int(200 * max(0.0, min(1.0, (1 - d) * 3)))
+        for y in range(6, 66):
+            c.rows[y][3 * x:3 * x + 3] = bytes((level, level, level))
+    c.vgradient(1600, 6, 2400, 66, (60, 66, 120), (30, 34, 80))
+    return c
+
+
 PICTURES = {
     "plogo": logo,
     "pwarn": warning,
@@ -364,6 +378,7 @@ PICTURES = {
     "p_message2": lambda: message_sheet((80, 34, 50), (230, 170, 150)),
     "p_message3": lambda: message_sheet((24, 60, 40), (170, 220, 170)),
     "p_message_log": message_log,
+    "p_select": select_band,
 }
 
 if __name__ == "__main__":
