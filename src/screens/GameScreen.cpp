@@ -239,11 +239,14 @@ int GameScreen::Running() {
         cs.mode = mode;
         cs.windowShown = WindowShown();
         cs.otherInput = [this](int code) { HandleChoiceInput(code); };
+        const int modeBefore = mode;
         TheChoiceDisplay().ChoiceFrame(cs, Back());
         hover = cs.hover;
         keySelection = cs.keySelection;
         previousSelection = cs.previousSelection;
-        if (mode == cs.mode || (!Is(mode, GameMode::kPaused))) mode = cs.mode;
+        // A pick may end skip or auto reading; a mode the story asked for while stepping on
+        // from the pick is newer and stays.
+        if (mode == modeBefore) mode = cs.mode;
         if (state != kQuitDialog && state != kTitleDialog && state == kRunning) DrawMenuBar();
       } else {
         Frame();

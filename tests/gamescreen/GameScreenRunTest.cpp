@@ -266,5 +266,64 @@ TEST(GameScreenRun, YesInTheQuestionsQuitsOrGoesBackToTheTitle) {
   }
 }
 
+// The demo's settings are the defaults: 20 ms a character, an auto pause of 50 x 40 ms.
+TEST(GameScreenRun, AutoModeMovesOnAfterThePauseUntilAClickEndsIt) {
+  Script s;
+  s.After(100, "key A").After(1500, "shot first.png");
+  // The message is typed by about 0.5 s; two seconds of pause later the narration comes.
+  s.After(1600, "shot narration.png").After(100, "click 100 550").After(100, "click 100 550");
+  s.After(100, "shot choice.png").After(100, "quit");
+  GameRun run = Play("auto", s);
+  ASSERT_EQ(run.code, 0) << run.output;
+  Picture first = run.Shot("first.png");
+  EXPECT_TRUE(SpeakerShown(first)) << "the pause after the text has not run out yet";
+  EXPECT_GT(TextRight(first), kFullFirstMessage);
+  EXPECT_FALSE(SpeakerShown(run.Shot("narration.png"))) << "auto mode moved on by itself";
+  // The first click finished the narration and left auto mode; the second moved on to the
+  // choice.
+  Picture choice = run.Shot("choice.png");
+  EXPECT_GT(LightPixels(choice, 300, 305, 500, 345), 40);
+}
+
+TEST(GameScreenRun, NormalReadingWaitsForThePlayer) {
+  Script s;
+  s.After(4100, "shot later.png").After(100, "quit");
+  GameRun run = Play("no-auto", s);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_TRUE(SpeakerShown(run.Shot("later.png"))) << "normal reading waits for the player";
+}
+
+TEST(GameScreenRun, SkipModeRacesToTheChoice) {
+  Script s;
+  s.After(100, "key P").After(200, "shot skipped.png").After(100, "quit");
+  GameRun run = Play("skip", s);
+  ASSERT_EQ(run.code, 0) << run.output;
+  Picture skipped = run.Shot("skipped.png");
+  EXPECT_FALSE(SpeakerShown(skipped)) << "past the first message";
+  EXPECT_GT(TextRight(skipped), 300) << "the narration typed out at once";
+  EXPECT_GT(LightPixels(skipped, 300, 140, 500, 180), 40) << "the choice is up";
+}
+
+TEST(GameScreenRun, TheMessageLogOpensAndClosesBackToTheStory) {
+  Script s;
+  s.After(100, "click 100 550").After(200, "shot before.png");
+  s.After(100, "key UP").After(200, "shot log.png").After(100, "key ESCAPE");
+  s.After(200, "shot closed.png").After(100, "click 100 550").After(100, "shot moved-on.png");
+  s.After(100, "quit");
+  GameRun run = Play("log", s);
+  ASSERT_EQ(run.code, 0) << run.output;
+  Picture before = run.Shot("before.png");
+  Picture closed = run.Shot("closed.png");
+  int differing = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const bool cursorRow = y >= 480 && y < 530 && x > kFullFirstMessage;
+      if (!cursorRow && closed.At(x, y) != before.At(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the screen is as it was before the log";
+  EXPECT_FALSE(SpeakerShown(run.Shot("moved-on.png"))) << "clicks reach the story again";
+}
+
 }  // namespace
 }  // namespace kestra::test
