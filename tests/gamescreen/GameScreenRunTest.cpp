@@ -293,15 +293,19 @@ TEST(GameScreenRun, NormalReadingWaitsForThePlayer) {
   EXPECT_TRUE(SpeakerShown(run.Shot("later.png"))) << "normal reading waits for the player";
 }
 
-TEST(GameScreenRun, SkipModeRacesToTheChoice) {
+// A fresh system data has read nothing, and skipping unread messages is off by default.
+TEST(GameScreenRun, SkipModeLeavesTheMessageAndStopsAtTheFirstUnreadOne) {
   Script s;
-  s.After(100, "key P").After(200, "shot skipped.png").After(100, "quit");
+  s.After(100, "key P").After(200, "shot skipped.png").After(1300, "shot stopped.png");
+  s.After(100, "quit");
   GameRun run = Play("skip", s);
   ASSERT_EQ(run.code, 0) << run.output;
   Picture skipped = run.Shot("skipped.png");
-  EXPECT_FALSE(SpeakerShown(skipped)) << "past the first message";
-  EXPECT_GT(TextRight(skipped), 300) << "the narration typed out at once";
-  EXPECT_GT(LightPixels(skipped, 300, 140, 500, 180), 40) << "the choice is up";
+  EXPECT_FALSE(SpeakerShown(skipped)) << "skipped past the first message";
+  EXPECT_GT(TextRight(skipped), 0);
+  Picture stopped = run.Shot("stopped.png");
+  EXPECT_GT(TextRight(stopped), 300) << "the narration, typed out in normal reading";
+  EXPECT_LT(LightPixels(stopped, 300, 305, 500, 345), 10) << "no choice: skipping stopped";
 }
 
 TEST(GameScreenRun, TheMessageLogOpensAndClosesBackToTheStory) {
