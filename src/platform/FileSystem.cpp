@@ -384,11 +384,7 @@ FileResult AtomicWriteFile(std::string_view path, const void* data, std::size_t 
   if (size > 0 && !data) return FileResult::kNullArgument;
   if (target.empty()) return FileResult::kOpenFailed;
   std::string dir(DirName(target));
-  // Built by appending: GCC 12 at -O3 misreads the chained operator+ as an overlapping copy.
-  std::string hidden = ".";
-  hidden.append(BaseName(target));
-  hidden.append(".XXXXXX");
-  std::string temp = JoinPath(dir, hidden);
+  std::string temp = JoinPath(dir, std::string(".") + std::string(BaseName(target)) + ".XXXXXX");
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return FileResult::kOpenFailed;
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
