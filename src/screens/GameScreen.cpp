@@ -222,7 +222,9 @@ int GameScreen::Running() {
       mode = ToInt(GameMode::kNormal);
       return 0;
     case ToInt(GameMode::kStoryEnd):
-      // The story's events are over; nothing moves until another scene resets this one.
+      // The story hands the screen to its event areas; the game screen itself does nothing
+      // more until another scene resets it.
+      TheScriptVM().InstallEventAreas();
       state = kStoryEnded;
       return 0;
     default:
