@@ -63,14 +63,16 @@ TEST(VmLoaded, TheDemoStoryPlaysThroughBothChoices) {
   EXPECT_EQ(r.Take()[1], "PushEntry(-,ヒロ,「ようこそ、Kestra のデモへ。」)");
   r.Step();
   r.Step();
-  r.vm->SkipToChoice(2);  // the end: a new run from the first command, inside the same step
+  r.vm->SkipToChoice(2);  // the end of the game
   r.Take();
   r.Step();
   EXPECT_EQ(r.vm->LastOpcode(), 240);
-  const auto calls = r.Take();
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[0], "ResetStage()");
-  EXPECT_EQ(calls[2], "PushEntry(-,ヒロ,「ようこそ、Kestra のデモへ。」)");
+  // The end of the game: the music fades over 3 s, the trial title comes back, and the game
+  // counts as completed.
+  EXPECT_EQ(r.Take(), List("FadeOutMusic(3)"));
+  ASSERT_FALSE(r.app.sceneChanges.empty());
+  EXPECT_EQ(r.app.sceneChanges.back(), 9);
+  EXPECT_EQ(r.system->GlobalFlag(111), 1);
   EXPECT_FALSE(r.vm->Faulted());
 }
 
