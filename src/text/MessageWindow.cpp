@@ -105,7 +105,7 @@ int MessageWindow::Start() {
     // A sheet that fails to load keeps this blank one; its panel then shows the stage alone.
     sheets[i] = NewSurface(0, kSheetWidth, kSheetHeight, 0);
     if (i < 3 && sheets[i] && hooks.loadPicture &&
-        hooks.loadPicture(sheets[i], ByteString(kSheetNames[i])) != 0) {
+        hooks.loadPicture(sheets[i], ByteString(kSheetNames[i])) != 1) {
       sheets[i]->Create(kSheetWidth, kSheetHeight);
       sheets[i]->FillRect(0, nullptr);
     }
@@ -116,7 +116,7 @@ int MessageWindow::Start() {
   panel = NewSurface(0, windowWidth, windowHeight, 0);
   logSheet = NewSurface(0, 0, 0, 0);
   if (logSheet &&
-      (!hooks.loadPicture || hooks.loadPicture(logSheet, ByteString("p_message_log")))) {
+      (!hooks.loadPicture || hooks.loadPicture(logSheet, ByteString("p_message_log")) != 1)) {
     logSheet->Create(800, 1300);
     logSheet->FillRect(0, nullptr);
   }

@@ -37,7 +37,7 @@ constexpr int kChosenLineMessage = 4;
 // tests fill it with their own. Every member may be empty: the window then does without.
 struct MessageWindowHooks {
   SurfaceList* surfaces = nullptr;  // creates every surface; its back surface is the default target
-  std::function<int(Surface*, const ByteString&)> loadPicture;  // 0 on success
+  std::function<int(Surface*, const ByteString&)> loadPicture;  // 1 when loaded
   // The alias and flag conversion of speaker names and texts (identity when empty).
   std::function<ByteString(const ByteString&)> convertText;
   // Flag values the markup inserts ("@s", "@f", "@g").

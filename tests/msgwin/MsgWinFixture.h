@@ -109,12 +109,13 @@ class MsgWinTest : public ::testing::Test {
     h.loadPicture = [this](Surface* s, const ByteString& name) {
       loaded.push_back(std::string(name.View()));
       const bool log = name == "p_message_log";
-      if (s->Create(log ? 800 : 2400, log ? 1300 : 606) != 0) return 1;
+      // As the game's picture resolver: 1 when the picture was loaded.
+      if (s->Create(log ? 800 : 2400, log ? 1300 : 606) != 0) return 0;
       if (log)
         PaintLogSheet(*s);
       else
         PaintSheet(*s, static_cast<int>(loaded.size()));
-      return 0;
+      return 1;
     };
     h.live = &live;
     h.system = &system;
