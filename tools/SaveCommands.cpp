@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ToolCommand.h"
+#include "app/GameApp.h"
 #include "platform/Encoding.h"
 #include "save/SaveLocation.h"
 #include "save/SaveStore.h"
@@ -12,9 +13,6 @@
 
 namespace kestra::tool {
 namespace {
-
-// The game's window title, which names its per-user save folder.
-constexpr const char* kGameTitle = "VELKA2 Trial Edition";
 
 struct Options {
   std::string gameDir = ".";

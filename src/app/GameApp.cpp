@@ -31,7 +31,7 @@ GameApp& TheGameApp() {
   return app;
 }
 
-GameApp::GameApp() : title("VELKA2 Trial Edition") {}
+GameApp::GameApp() : title(kGameTitle) {}
 
 GameApp::~GameApp() {
   if (gServices == this) gServices = nullptr;

@@ -19,6 +19,10 @@ namespace kestra {
 class BlitSurface;
 class ScreenOutput;
 
+// The game title: window class name and caption, caption of most message boxes, and the name of
+// the per-user save folder (tools that look at saves need the same name).
+inline constexpr const char* kGameTitle = "VELKA2 Trial Edition";
+
 class GameApp final : public AppServices {
  public:
   static constexpr int kScreenWidth = 800;
