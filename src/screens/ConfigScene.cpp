@@ -446,12 +446,7 @@ void ConfigScene::Select(int area) {
 
 void ConfigScene::Frame() {
   InputState& input = TheInputState();
-  input.Poll();
-  if (input.MouseMoved()) {
-    Select(input.HitTest());
-    return;
-  }
-  const int code = input.GetInput();
+  const int code = PollMenuInput([this](int area) { Select(area); });
   switch (code) {
     case 0:
       return;

@@ -60,6 +60,16 @@ void PresentScreen() {
   ForgetPlaceholderDrawing();
 }
 
+int PollMenuInput(const std::function<void(int area)>& select) {
+  InputState& input = TheInputState();
+  input.Poll();
+  if (input.MouseMoved()) {
+    select(input.HitTest());
+    return 0;
+  }
+  return input.GetInput();
+}
+
 bool HandleDisplayKey(int code) {
   if (code != 'F' && code != 'W') return false;
   TheInputState().ClearInput();

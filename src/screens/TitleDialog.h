@@ -1,6 +1,7 @@
 // The yes/no question box of the menu screens over the dimmed screen, and the surfaces they share.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/WinTypes.h"
@@ -21,6 +22,9 @@ int LoadMenuPicture(BlitSurface*& surface, const char* name);
 void PresentScreen();
 // F: full screen, W: window (what every menu does with these keys). True when it was one of them.
 bool HandleDisplayKey(int code);
+// The start of every menu frame: polls the input once. A mouse move hands the area under the
+// cursor to `select` and yields 0 (nothing else happens that frame); otherwise the input code.
+int PollMenuInput(const std::function<void(int area)>& select);
 
 // The box is "p_MsgBox20": the face (0,0)-(240,130) with its mask below it, the shadow
 // (0,260)-(240,390) with its mask below it, and the yes and no buttons at (0,520) and (0,542),

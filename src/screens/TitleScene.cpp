@@ -193,12 +193,7 @@ void TitleScene::Select(int area) {
 
 void TitleScene::Frame() {
   InputState& input = TheInputState();
-  input.Poll();
-  if (input.MouseMoved()) {
-    Select(input.HitTest());
-    return;
-  }
-  const int code = input.GetInput();
+  const int code = PollMenuInput([this](int area) { Select(area); });
   switch (code) {
     case 0:
       return;

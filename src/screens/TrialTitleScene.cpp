@@ -125,12 +125,7 @@ void TrialTitleScene::Select(int area) {
 
 void TrialTitleScene::Frame() {
   InputState& input = TheInputState();
-  input.Poll();
-  if (input.MouseMoved()) {
-    Select(input.HitTest());
-    return;
-  }
-  const int code = input.GetInput();
+  const int code = PollMenuInput([this](int area) { Select(area); });
   switch (code) {
     case 0:
       return;
