@@ -1,6 +1,7 @@
 // Scene 6: the settings on two pages (display, skip, speeds, volumes; colours, window, font).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,7 @@ class ConfigScene final : public Scene {
   void DragFrame();
   void Select(int area);
   std::vector<std::vector<int>> Rows() const;
+  static std::uint8_t* ColourSetBytes(int set);
 
   int state = kFirstEntry;
   int page = 0;
