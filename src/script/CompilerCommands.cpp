@@ -35,7 +35,9 @@ ScriptCompiler::Step ScriptCompiler::Dispatch(const KeywordInfo& k, const Script
       aliases.AddAliasChecked(name, replacement, [this](const ByteString& w) { LogLine(w); });
       return Step::Done;
     }
-    case Handler::ReadNumberOnly:
+    case Handler::RecordEnd:
+      // The opcode alone: the number after it names the scene for the author's benefit only.
+      WriteOp(k.opcode);
       ReadNumber();
       return Step::Done;
     case Handler::If:

@@ -61,7 +61,7 @@ enum class Handler : std::uint8_t {
   Label,
   CompileLevel,
   Alias,
-  ReadNumberOnly,  // "RecE": one number read and dropped
+  RecordEnd,  // "RecE": the opcode, then one number read and dropped
   If,
   Else,
   Endif,

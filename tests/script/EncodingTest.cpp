@@ -94,7 +94,12 @@ std::vector<EncodingCase> Cases() {
       {"ExtendedCgBg", X + "CB bg01\r\n",
        Bytes().u8(76).u8(0).u8(76).u8(1).u8(76).u8(2).u8(76).u8(3).u8(76).u8(4).u8(70).i32(0)},
       {"ExtendedColorFill", X + "CFDark 1 2 3\r\n", Bytes().u8(86).u8(1).u8(2).u8(3).u16(0).u16(0)},
-      {"ExtendedRecordEndReadsANumber", X + "RecE 5\r\nRecS 3\r\n", Bytes().u8(2).u8(3)},
+      // The end-of-replay marker is the opcode alone; the label after it sits one byte on.
+      {"ExtendedRecordEndWritesItsOpcode", X + "RecE 5\r\nRecS 3\r\n", Bytes().u8(4).u8(2).u8(3)},
+      {"ExtendedRecEThenLabel", X + "RecE 5\r\nLabel a\r\nGoto a\r\n",
+       Bytes().u8(4).u8(11).i32(13)},
+      {"ExtendedRecordEndThenLabel", X + "RecordEnd 5\r\nLabel a\r\nGoto a\r\n",
+       Bytes().u8(4).u8(11).i32(13)},
       {"BaseCgMidAndClears", "CM 1 40 ch01\r\nCMCA\r\n",
        Bytes()
            .u8(72)
@@ -190,7 +195,8 @@ std::vector<EncodingCase> Cases() {
            .i32(4)
            .u8(68)
            .i32(0)},
-      {"RecEInBaseSet", "RecE 4\r\nVE\r\n", Bytes().u8(4)},
+      {"RecEInBaseSet", "RecE 4\r\nVE\r\n", Bytes().u8(4).u8(4)},
+      {"BaseRecEThenLabel", "RecE 5\r\nLabel a\r\nGoto a\r\n", Bytes().u8(4).u8(11).i32(13)},
       {"GotoGosubReturn", "$ top\r\ng top\r\ngs top\r\nReturn\r\n",
        Bytes().u8(11).i32(12).u8(12).i32(12).u8(13)},
       {"SelectPrintAndDefault", "SP a b end\r\nSD 2\r\n",
