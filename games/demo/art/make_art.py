@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the demo game's screen pictures as PNG sources (run once; the PNGs are committed).
+"""Draws the demo game's system pictures: `make_art.py OUTDIR` writes NAME.png files there.
 
-Everything is flat shapes from code, so the art is ours and small. The build turns each PNG into a
-.cwp picture in the game's cg/ folder with `kestra-tool cwp`.
+Everything is drawn from code, so the art is ours and small. The build runs this script and turns
+each PNG into a .cwp member of cg/v2_gra.pck (games/demo/CMakeLists.txt).
 """
 import math
 import os
@@ -382,7 +382,9 @@ PICTURES = {
 }
 
 if __name__ == "__main__":
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    if len(sys.argv) < 2:
+        sys.exit("usage: make_art.py OUTDIR [NAME...]")
+    out = sys.argv[1]
     names = sys.argv[2:] or list(PICTURES)
     for name in names:
         PICTURES[name]().save(os.path.join(out, name + ".png"))
