@@ -36,9 +36,10 @@ ScriptCompiler::ScriptCompiler(AliasTable& a, CompileLog& l, CompilerEnvironment
 // ---- tokens ----------------------------------------------------------------------------------
 
 const ScriptToken& ScriptCompiler::Take() {
-  // Past the end the reader hands out nothing; an empty token stands in for it.
+  // Past the end the reader hands out nothing (an empty token stands in for it), having moved
+  // past whatever separators and comments trail the last token.
   if (next >= list.tokens.size()) {
-    currentLine = list.tokens.empty() ? 0 : list.tokens.back().lineAfter;
+    currentLine = list.finalLine;
     return EmptyToken();
   }
   const ScriptToken& t = list.tokens[next++];
@@ -229,6 +230,9 @@ CompileStatus ScriptCompiler::CompileSource(std::string_view source) {
     }
   }
 
+  // The statement loop reads once more while anything follows the last token; the end command's
+  // line-map entry carries the line that read leaves behind.
+  currentLine = list.finalLine;
   WriteTables();
   if (outputFull) {
     Log(diag::CommandsFull());

@@ -18,6 +18,7 @@ TokenList TokenizeScript(std::string_view source) {
     t.endPos = reader.Cursor();
     list.tokens.push_back(std::move(t));
   }
+  list.finalLine = reader.Line();
   return list;
 }
 

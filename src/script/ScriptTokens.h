@@ -20,6 +20,9 @@ struct ScriptToken {
 struct TokenList {
   std::vector<ScriptToken> tokens;
   std::uint32_t sourceSize = 0;
+  // The reader's line once it has found no further token: the read after the last token still
+  // moves past trailing separators and comments and counts their line feeds.
+  int finalLine = 0;
 };
 
 // Cuts `source` with the script reader's rules: separators CR, LF, tab, space, comma (and NUL),

@@ -33,12 +33,41 @@ TEST(ScenarioLayout, LineMapEntries) {
   Compiled r = CompileUtf8("KestraScript\r\nSleep 1\r\nFSet f1 2\r\n");
   ASSERT_EQ(r.status, CompileStatus::Ok);
   // Opcode 100 on line 2: position 13, line 1 - 1 = 0. The extended FSet writes its opcode and
-  // the flag's tag through the command writer (line 2 - 1 = 1), then the end command.
+  // the flag's tag through the command writer (line 2 - 1 = 1), then the end command after the
+  // final line feed has been read past (line 3 - 1 = 2).
   Bytes expected;
   expected.i32(13).i32(0);
   expected.i32(16).i32(1).i32(17).i32(1);
-  expected.i32(24).i32(1);
+  expected.i32(24).i32(2);
   EXPECT_EQ(r.lineMap, expected.v);
+}
+
+// The end command's entry holds the line the reader reached looking for one more token: every
+// line feed after the last token counts, comments included.
+TEST(ScenarioLayout, EndCommandLineFollowsTheTrailingLines) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> map;
+  };
+  const Case cases[] = {
+      {"no final line feed", "Return", {{13, -1}, {14, -1}}},
+      {"one final line feed", "Return\r\n", {{13, -1}, {14, 0}}},
+      {"three final line feeds", "Return\r\n\r\n\r\n", {{13, -1}, {14, 2}}},
+      {"trailing comments", "Return\r\n// done\r\n/* notes\r\n */", {{13, -1}, {14, 2}}},
+      {"comment on the last line", "Return // done", {{13, -1}, {14, -1}}},
+      {"header on line 1", "KestraScript\r\nReturn\r\n", {{13, 0}, {14, 1}}},
+      // The base set's tag byte is no command-writer byte; the statement spans two lines.
+      {"statement over two lines", "FlagSet f1\r\n5\r\n", {{13, -1}, {21, 1}}},
+      {"empty source", "", {{13, -1}}},
+  };
+  for (const Case& c : cases) {
+    Compiled r = CompileUtf8(c.source);
+    ASSERT_EQ(r.status, CompileStatus::Ok) << c.what;
+    Bytes expected;
+    for (auto [position, line] : c.map) expected.i32(position).i32(line);
+    EXPECT_EQ(r.lineMap, expected.v) << c.what;
+  }
 }
 
 TEST(ScenarioLayout, SelectCountByteHasALineMapEntry) {
