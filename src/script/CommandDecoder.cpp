@@ -88,8 +88,14 @@ bool DecodeCommand(std::span<const std::uint8_t> bytes, std::uint32_t pos, std::
         if (!c.Get(2, v)) return false;
         op.value = v;
         break;
-      case Operand::Value:
       case Operand::Destination:
+        // A destination is always a flag, whatever its tag: tag and u16 as written.
+        if (!c.Get(1, v)) return false;
+        op.tag = static_cast<std::uint8_t>(v);
+        if (!c.Get(2, v)) return false;
+        op.value = v;
+        break;
+      case Operand::Value:
         if (!c.Get(1, v)) return false;
         op.tag = static_cast<std::uint8_t>(v);
         if (op.tag == kTagLocal || op.tag == kTagGlobal) {
@@ -154,8 +160,17 @@ std::string FormatOperand(const DecodedOperand& op, const ScenarioTables& t) {
     case Operand::Flag:
     case Operand::SFlag:
       return std::string(1, FlagLetter(op.tag)) + std::to_string(op.value);
+    case Operand::Destination: {
+      if (op.tag == kTagLocal || op.tag == kTagGlobal) {
+        return std::string(1, FlagLetter(op.tag)) + std::to_string(op.value);
+      }
+      // Any other tag receives the result in the local flag of that number.
+      const char letter = FlagLetter(op.tag);
+      const std::string written =
+          letter == '?' ? "tag" + std::to_string(op.tag) + ":" : std::string(1, letter);
+      return written + std::to_string(op.value) + "(f" + std::to_string(op.value) + ")";
+    }
     case Operand::Value:
-    case Operand::Destination:
       if (op.tag == kTagLocal || op.tag == kTagGlobal) {
         return std::string(1, FlagLetter(op.tag)) + std::to_string(op.value);
       }

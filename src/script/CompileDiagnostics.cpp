@@ -212,6 +212,12 @@ ByteString LiteralDestination(const ByteString& token) {
                "」を検索してください。　--- 代入先にはフラグ(f、g)を指定してください。 ---");
 }
 
+ByteString CgReplayDestination(const ByteString& token) {
+  return Quote("WARNING : 「", token,
+               "」を検索してください。　--- CGフラグ・回想フラグ(c、v)には代入できません。"
+               "同じ番号のローカルフラグ(f)に書き込まれます。 ---");
+}
+
 ByteString CommandsFull() {
   return Sjis("コンパイル結果が大きすぎます。スクリプトを分割してください。");
 }

@@ -54,6 +54,7 @@ ByteString NestedSelect();
 ByteString TooManyCases();
 ByteString NotSupported(const ByteString& keyword);
 ByteString LiteralDestination(const ByteString& token);
+ByteString CgReplayDestination(const ByteString& token);
 ByteString CommandsFull();
 ByteString SaveFailed(const ByteString& name);
 

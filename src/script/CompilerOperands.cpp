@@ -87,11 +87,11 @@ bool ScriptCompiler::CheckFlagNumber(std::int64_t number) {
 }
 
 ScriptCompiler::Step ScriptCompiler::WriteExtDestination(const ByteString& token) {
-  // The interpreter stores results only in numeric flags; a CG or replay flag there would be read
-  // as a literal and shift every operand after it.
+  // A CG or replay flag is written with its own tag, and the interpreter stores the result in the
+  // local flag of that number (only comparisons read CG and replay flags): the author is told.
   ExtFlag f = ParseExtFlag(aliases.LookupAlias(token));
-  if (f.letter && f.tag != kTagLocal && f.tag != kTagGlobal) {
-    return FailLine(diag::LiteralDestination(token), "a CG or replay flag cannot receive a result");
+  if (f.letter && f.ok && (f.tag == kTagCg || f.tag == kTagReplay)) {
+    LogLine(diag::CgReplayDestination(token));
   }
   WriteExtFlag(token);
   return Step::Done;

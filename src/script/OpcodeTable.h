@@ -19,7 +19,7 @@ enum class Operand : std::uint8_t {
   Label,        // int32 command offset
   Flag,         // tag byte (61, 62, 65, 66) and u16 number
   Value,        // tag 61/62 and u16, or tag 64 and int32
-  Destination,  // stored like Value; the compiler accepts only a flag name here
+  Destination,  // tag and u16: global for tag 62, local for any other tag
   SFlag,        // u16 string-flag number, no tag
   SFlagOrText,  // tag 67 and u16, or tag 68 and int32 text index
   Choices,      // u8 count, then that many int32 text indexes

@@ -44,7 +44,9 @@ bool Apply(Arith op, std::int32_t a, std::int32_t b, std::int32_t& out) {
 void Store(ScriptVM& vm, const DecodedOperand& dest, std::int32_t value) {
   const int number = static_cast<int>(dest.value);
   if (vm.Flags().Set(dest.tag, number, value)) vm.SaveSystemData();
-  if (vm.DebugMode() == 1) vm.Debug().FlagChanged(dest.tag, number);
+  // The flag window is told which flag really changed: a CG or replay tag wrote a local one.
+  if (vm.DebugMode() == 1)
+    vm.Debug().FlagChanged(FlagStore::IsGlobal(dest.tag) ? kTagGlobal : kTagLocal, number);
 }
 
 std::int32_t Current(ScriptVM& vm, const DecodedOperand& flag) {

@@ -185,11 +185,7 @@ bool ScriptVM::CheckOperands(const DecodedCommand& command, bool& runEffect) {
         }
         break;
       case Operand::Destination:
-        if (op.tag != kTagLocal && op.tag != kTagGlobal) {
-          // Only a flag name compiles here; a literal is a hand-made or damaged file and has no
-          // flag to write.
-          runEffect = false;
-        } else if (!FlagStore::InRange(op.value)) {
+        if (!FlagStore::InRange(op.value)) {
           Log(diag::FlagOutOfRange(static_cast<long>(op.value)));
           runEffect = false;
         }

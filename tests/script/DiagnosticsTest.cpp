@@ -176,10 +176,13 @@ std::vector<DiagnosticCase> Cases() {
        X + "CMCC 1\r\n",
        {"「CMCC」命令は実装していません。使用しないでください。(Line:2)"},
        CompileStatus::Failed},
-      {"CgFlagDestinationRefused",
-       X + "FlagInc c5\r\n",
-       {"「c5」を検索してください。　--- 代入先にはフラグ(f、g)を指定してください。 ---(Line:2)"},
-       CompileStatus::Failed},
+      {"CgFlagDestinationWarned",
+       X + "FlagInc c5\r\nFlagSet v7 1\r\n",
+       {"WARNING : 「c5」を検索してください。　--- CGフラグ・回想フラグ(c、v)には代入できません。"
+        "同じ番号のローカルフラグ(f)に書き込まれます。 ---(Line:2)",
+        "WARNING : 「v7」を検索してください。　--- CGフラグ・回想フラグ(c、v)には代入できません。"
+        "同じ番号のローカルフラグ(f)に書き込まれます。 ---(Line:3)"},
+       CompileStatus::Ok},
       {"LiteralDestinationRefused",
        "FlagSet 1 7\r\n",
        {"「1」を検索してください。　--- 代入先にはフラグ(f、g)を指定してください。 ---(Line:1)"},

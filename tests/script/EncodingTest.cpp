@@ -30,6 +30,8 @@ std::vector<EncodingCase> Cases() {
       {"ExtendedFlagSpellings", X + "FSet f[12] 1\r\nFSet flag[13] 1\r\nFSet global[14] 1\r\n",
        Bytes().u8(30).u8(61).u16(12).i32(1).u8(30).u8(61).u16(13).i32(1).u8(30).u8(62).u16(14).i32(
            1)},
+      {"ExtendedCgAndReplayDestinations", X + "FlagSet c5 3\r\nFSet v[7] 4\r\nFInc c6\r\n",
+       Bytes().u8(30).u8(65).u16(5).i32(3).u8(30).u8(66).u16(7).i32(4).u8(25).u8(65).u16(6).i32(1)},
       {"ExtendedBareNumberIsLocalFlag", X + "FInc 12\r\n", Bytes().u8(25).u8(61).u16(12).i32(1)},
       {"BaseFlagSet", "FlagSet f1 7\r\n", Bytes().u8(30).u8(61).u16(1).i32(7)},
       {"BaseFlagSetGlobalUpperCase", "FlagSet G2 -1\r\n", Bytes().u8(30).u8(62).u16(2).i32(-1)},

@@ -108,6 +108,23 @@ TEST(CompileTool, DumpListsDefineFiles) {
   EXPECT_NE(out.find("SystemMessage  2, \"はい@gいいえ\""), std::string::npos) << out;
 }
 
+TEST(CompileTool, DumpDecodesCgAndReplayDestinations) {
+  // FlagSet c5 3, FlagSet v7 4 and a message, laid out by hand: commands, end, no labels, texts.
+  Bytes plain;
+  plain.i32(38).i32(39).i32(0);
+  plain.u8(30).u8(65).u16(5).i32(3).u8(30).u8(66).u16(7).i32(4).u8(233).i32(0).i32(0).u8(1);
+  plain.u8(0).str("ok").u8(0);
+  std::string dir = ScratchDir("game");
+  ASSERT_TRUE(
+      WriteFileBytes(dir + "/v2_sce.dat.plain", std::string(plain.v.begin(), plain.v.end())));
+  std::string out;
+  ASSERT_EQ(RunCommand(Tool() + " dump " + dir + "/v2_sce.dat.plain", &out), 0) << out;
+  EXPECT_NE(out.find("      12   30  FlagSet c5(f5), 3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("      20   30  FlagSet v7(f7), 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("      28  233  Message \"ok\", 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("undecodable"), std::string::npos) << out;
+}
+
 TEST(CompileTool, DumpRefusesOtherFiles) {
   std::string dir = ScratchDir("game");
   ASSERT_TRUE(WriteFileBytes(dir + "/junk.dat", std::string("\x05\x00\x00\x00zz", 6)));

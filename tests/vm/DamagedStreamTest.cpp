@@ -98,15 +98,16 @@ TEST(VmDamaged, FlagNumbersOutOfRangeAreLoggedAndSkipped) {
             "フラグ番号「801」が指定されています。 --- フラグ番号は「0-399」が有効です。 ---");
 }
 
-TEST(VmDamaged, ALiteralDestinationWritesNoFlag) {
-  // Tag 64 where a flag must stand: the compiler never writes it; the command keeps its length
-  // (as the listing decodes it) and has no effect.
+TEST(VmDamaged, ADestinationIsATagAndAFlagNumberWhateverTheTag) {
+  // Tag 64 (a literal) where a flag must stand is no compiler's output; it is read as every
+  // destination is, tag and u16, and names local flag 1. The commands after it keep their places.
   VmRig r;
-  r.LoadPlain(HandMade({30, 64, 1, 0, 0, 0, 7, 0, 0, 0, 30, 61, 2, 0, 4, 0, 0, 0, 184}));
+  r.LoadPlain(HandMade({30, 64, 1, 0, 7, 0, 0, 0, 30, 61, 2, 0, 4, 0, 0, 0, 184}));
   r.Step();
   EXPECT_FALSE(r.vm->Faulted());
-  EXPECT_EQ(r.Local(1), 0);
+  EXPECT_EQ(r.Local(1), 7);
   EXPECT_EQ(r.Local(2), 4);
+  EXPECT_EQ(r.vm->LastOpcode(), 184);
 }
 
 TEST(VmDamaged, BytesThatAreNoOpcodeAreSteppedOver) {

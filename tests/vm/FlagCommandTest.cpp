@@ -152,6 +152,25 @@ TEST(VmFlags, OnlyPlainComparisonsReadCgAndReplayFlags) {
   EXPECT_EQ(r.Local(4), 0);
 }
 
+TEST(VmFlags, CgAndReplayTagsAsDestinationsWriteLocalFlags) {
+  // As another tool may write them: FlagSet c5 3, FlagSet v7 4, F2FSet c8 f5, FlagAdd v9 2.
+  VmRig r;
+  r.LoadPlain(HandMade({30, 65, 5, 0, 3,  0, 0, 0,  //
+                        30, 66, 7, 0, 4,  0, 0, 0,  //
+                        53, 65, 8, 0, 61, 5, 0,     //
+                        25, 66, 9, 0, 2,  0, 0, 0,  //
+                        184}));
+  r.Step();
+  EXPECT_FALSE(r.vm->Faulted()) << r.vm->FaultReason();
+  EXPECT_EQ(r.vm->LastOpcode(), 184);
+  EXPECT_EQ(r.Local(5), 3);
+  EXPECT_EQ(r.Local(7), 4);
+  EXPECT_EQ(r.Local(8), 3);
+  EXPECT_EQ(r.Local(9), 2);
+  EXPECT_EQ(r.system->CgFlag(5), 0);
+  EXPECT_EQ(r.system->Fields().Get32(system_data::kSceneFlags, 7), 0);
+}
+
 TEST(VmFlags, GlobalFlagsInComparisons) {
   VmRig r;
   r.Load(
