@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/BlitSurface.h"
+#include "gfx/ImageLoader.h"
 #include "gfx/ScreenOutput.h"
-#include "res/ImageLoader.h"
 
 namespace kestra {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gfx/BlitSurface.h"
+#include "gfx/BmpCodec.h"
 #include "gfx/ScreenOutput.h"
-#include "res/BmpCodec.h"
 
 using namespace kestra;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gfx/BlitSurface.h"
+#include "gfx/ImageLoader.h"
 #include "gfx/ScreenOutput.h"
-#include "res/ImageLoader.h"
 
 #include <zlib.h>
 

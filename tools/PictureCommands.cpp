@@ -7,8 +7,8 @@
 #include "ToolCommand.h"
 #include "app/DataLocation.h"
 #include "gfx/BlitSurface.h"
+#include "gfx/ImageLoader.h"
 #include "gfx/ScreenOutput.h"
-#include "res/ImageLoader.h"
 #include "res/MemoryFile.h"
 #include "res/PngStream.h"
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gfx/ImageLoader.h"
 #include "gfx/Surface.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
-#include "res/ImageLoader.h"
 #include "res/MemoryFile.h"
 #include "res/PackArchive.h"
 #include "script/ScriptData.h"
@@ -179,8 +179,8 @@ int DataLocation::LoadPicture(Surface* surface, const ByteString& name) {
   surface->Destroy();
   const bool safe = IsSafeDataName(name.View());
   if (looseGraphics) {
-    if (safe && (LoadLoose(surface, cgDir, name, ".cwp") || LoadLoose(surface, cgDir, name, ".bmp") ||
-                 LoadThumbnail(surface, name))) {
+    if (safe && (LoadLoose(surface, cgDir, name, ".cwp") ||
+                 LoadLoose(surface, cgDir, name, ".bmp") || LoadThumbnail(surface, name))) {
       return 1;
     }
     // "The picture file [name] does not exist. It may not have been installed correctly, so

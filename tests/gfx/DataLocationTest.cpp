@@ -7,10 +7,10 @@
 #include "GfxTestUtil.h"
 #include "app/DataLocation.h"
 #include "common/TestPaths.h"
+#include "gfx/ImageLoader.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "res/ImageLoader.h"
 #include "res/PackArchive.h"
 
 namespace kestra {

@@ -9,7 +9,7 @@
 #include "GfxTestUtil.h"
 #include "common/TestPaths.h"
 #include "gfx/BlitSurface32.h"
-#include "res/ImageLoader.h"
+#include "gfx/ImageLoader.h"
 #include "res/PngStream.h"
 
 namespace kestra {

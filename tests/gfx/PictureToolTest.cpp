@@ -6,7 +6,7 @@
 
 #include "GfxTestUtil.h"
 #include "common/TestPaths.h"
-#include "res/ImageLoader.h"
+#include "gfx/ImageLoader.h"
 #include "res/PngStream.h"
 
 namespace kestra {

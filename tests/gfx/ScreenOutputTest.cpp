@@ -9,9 +9,9 @@
 
 #include "GfxTestUtil.h"
 #include "common/TestPaths.h"
+#include "gfx/ImageLoader.h"
 #include "platform/FrameStore.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "res/ImageLoader.h"
 
 namespace kestra {
 namespace {

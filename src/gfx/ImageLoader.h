@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "res/BmpCodec.h"
+#include "gfx/BmpCodec.h"
 
 namespace kestra {
 

@@ -1,5 +1,5 @@
 // CWDP decoding and encoding on libpng, and the choice between CWDP and BMP by the first bytes.
-#include "res/ImageLoader.h"
+#include "gfx/ImageLoader.h"
 
 #include <cstring>
 #include <new>

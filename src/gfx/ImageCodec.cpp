@@ -1,5 +1,5 @@
 // The codecs' colour tables, built on first use, and the ordered dither to 5 and 6 bits.
-#include "res/ImageCodec.h"
+#include "gfx/ImageCodec.h"
 
 #include <cstddef>
 

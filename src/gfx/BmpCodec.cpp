@@ -1,5 +1,5 @@
 // BMP reading and writing: header checks, padded rows, and the row converters per pixel type.
-#include "res/BmpCodec.h"
+#include "gfx/BmpCodec.h"
 
 #include <cstring>
 #include <string>

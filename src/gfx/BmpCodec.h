@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/ImageCodec.h"
 #include "res/FileResult.h"
-#include "res/ImageCodec.h"
 #include "res/MemoryFile.h"
 
 namespace kestra {
