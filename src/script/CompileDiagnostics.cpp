@@ -200,7 +200,11 @@ ByteString NestedSelect() {
 }
 
 ByteString TooManyCases() {
-  return Sjis("「Select」の「case」が多すぎます。選択肢は７個までです。");
+  return Sjis("「Select」の「case」が多すぎます。選択肢は６個までです。");
+}
+
+ByteString TooManyChoices() {
+  return Sjis("「SelectPrint」の選択肢が多すぎます。選択肢は６個までです。");
 }
 
 ByteString NotSupported(const ByteString& keyword) {

@@ -52,6 +52,7 @@ ByteString EndifWithoutIf();
 ByteString IfTooDeep();
 ByteString NestedSelect();
 ByteString TooManyCases();
+ByteString TooManyChoices();
 ByteString NotSupported(const ByteString& keyword);
 ByteString LiteralDestination(const ByteString& token);
 ByteString CgReplayDestination(const ByteString& token);

@@ -21,7 +21,9 @@ int IfOperator(const ByteString& op, bool baseSet) {
 }
 
 constexpr int kMaxIfLevel = 19;
-constexpr int kMaxChoices = 7;
+// The choice display lays out and offers six lines; a seventh could be shown nowhere and never be
+// picked, so a block with more is refused.
+constexpr int kMaxChoices = 6;
 
 }  // namespace
 
@@ -136,7 +138,7 @@ ScriptCompiler::Step ScriptCompiler::CompileSelect() {
       scanLine = list.tokens[k].lineAfter;
       if (++count > kMaxChoices) {
         Log(diag::TooManyCases() + diag::LineSuffix(selectLine));
-        return Fail("'Select' with more than 7 cases (line " + std::to_string(selectLine + 1) +
+        return Fail("'Select' with more than 6 cases (line " + std::to_string(selectLine + 1) +
                     ")");
       }
       if (!AddText(list.tokens[k].text, false)) return Fatal("more than 49,999 texts");
@@ -170,7 +172,17 @@ ScriptCompiler::Step ScriptCompiler::CompileSelectPrint() {
     if (tokenOverflow) return Step::Done;
     if (t.text.CompareNoCase("end") == 0) break;
     if (count == kMaxChoices) {
-      return FailLine(diag::SelectPrintWithoutEnd(t.text), "'SelectPrint' without 'end'");
+      // A seventh text: too many choices when "end" follows it; otherwise the "end" is missing,
+      // which shows at the eighth token.
+      const int seventhLine = Line();
+      const ScriptToken& after = Take();
+      if (tokenOverflow) return Step::Done;
+      if (after.text.CompareNoCase("end") == 0) {
+        Log(diag::TooManyChoices() + diag::LineSuffix(seventhLine));
+        return Fail("'SelectPrint' with more than 6 choices (line " +
+                    std::to_string(seventhLine + 1) + ")");
+      }
+      return FailLine(diag::SelectPrintWithoutEnd(after.text), "'SelectPrint' without 'end'");
     }
     if (!AddText(t.text, false)) return Fatal("more than 49,999 texts");
     ++count;

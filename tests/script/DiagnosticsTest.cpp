@@ -164,9 +164,13 @@ std::vector<DiagnosticCase> Cases() {
         "「Select」は入れ子にできません。(Line:3)"},
        CompileStatus::Failed},
       {"TooManyCases",
-       "Select\r\ncase 1\r\ncase 2\r\ncase 3\r\ncase 4\r\ncase 5\r\ncase 6\r\ncase 7\r\ncase 8\r\n"
+       "Select\r\ncase 1\r\ncase 2\r\ncase 3\r\ncase 4\r\ncase 5\r\ncase 6\r\ncase 7\r\n"
        "endselect\r\n",
-       {"「Select」の「case」が多すぎます。選択肢は７個までです。(Line:1)"},
+       {"「Select」の「case」が多すぎます。選択肢は６個までです。(Line:1)"},
+       CompileStatus::Failed},
+      {"SelectPrintSevenChoices",
+       "SP a b c d e f\r\ng end\r\n",
+       {"「SelectPrint」の選択肢が多すぎます。選択肢は６個までです。(Line:2)"},
        CompileStatus::Failed},
       {"CgMidCenterRefused",
        X + "CgMidCenter 1 2\r\n",

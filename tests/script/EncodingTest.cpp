@@ -201,6 +201,24 @@ std::vector<EncodingCase> Cases() {
       {"BaseRecEThenLabel", "RecE 5\r\nLabel a\r\nGoto a\r\n", Bytes().u8(4).u8(11).i32(13)},
       {"GotoGosubReturn", "$ top\r\ng top\r\ngs top\r\nReturn\r\n",
        Bytes().u8(11).i32(12).u8(12).i32(12).u8(13)},
+      // Six lines are as many as the choice display offers.
+      {"SixChoices",
+       X + "SP a b c d e f end\r\nSelect (6)\r\n" +
+           [] {
+             std::string cases;
+             for (char c = 'a'; c <= 'f'; ++c) cases += std::string("case ") + c + "\r\n";
+             return cases;
+           }() +
+           "endselect\r\n",
+       [] {
+         Bytes b;
+         for (int pass = 0; pass < 2; ++pass) {
+           b.u8(200).u8(6);
+           for (int i = 0; i < 6; ++i) b.i32(i);
+         }
+         for (int i = 1; i <= 6; ++i) b.u8(201).u8(i);
+         return b;
+       }()},
       {"SelectPrintAndDefault", "SP a b end\r\nSD 2\r\n",
        Bytes().u8(200).u8(2).i32(0).i32(1).u8(201).u8(2)},
       {"MessageVoiceAndSpeaker", "w0010023ヒロ「こんにちは」\r\n",
