@@ -117,6 +117,7 @@ void ScriptReader::SkipSeparators() {
 }
 
 void ScriptReader::ReadQuoted(TokenOut& out) {
+  const int openLine = Line();
   Advance();  // the opening quote
   while (!AtEnd() && Peek() != 0 && Peek() != '"') {
     if (!out.Append(static_cast<char>(Peek()))) {
@@ -125,7 +126,12 @@ void ScriptReader::ReadQuoted(TokenOut& out) {
     }
     Advance();
   }
-  if (Peek() == '"' && !AtEnd()) Advance();  // the closing quote
+  if (Peek() == '"' && !AtEnd()) {
+    Advance();  // the closing quote
+  } else {
+    ++unclosedQuotes;
+    unclosedQuoteLine = openLine;
+  }
   out.Finish();
 }
 

@@ -32,6 +32,11 @@ class ScriptReader : public TextReader {
   // 0 when the last number reader read a token, 16 at the end of the text, 5 without text.
   FileResult LastTokenResult() const { return lastTokenResult; }
 
+  // Quoted tokens so far that ran into the end of the text (or a NUL byte) without their closing
+  // quote, and the zero-based line where the most recent one began (-1 while there is none).
+  int UnclosedQuotes() const { return unclosedQuotes; }
+  int UnclosedQuoteLine() const { return unclosedQuoteLine; }
+
   // The conversions themselves, for text the caller already holds.
   //   Int: "0x"/"0X" + hex digits; "0b"/"0B" + bits ("1" "*" "O" "o" are 1, "0" "-" "X" "x" are
   //   0); a token starting with O, o, X or x: bits without prefix, where only "*" "O" "o" (1) and
@@ -56,6 +61,8 @@ class ScriptReader : public TextReader {
   bool ReadNumberToken(ByteString& dst);
 
   FileResult lastTokenResult = FileResult::kOk;
+  int unclosedQuotes = 0;
+  int unclosedQuoteLine = -1;
 };
 
 }  // namespace kestra

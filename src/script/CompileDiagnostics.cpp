@@ -222,6 +222,30 @@ ByteString CgReplayDestination(const ByteString& token) {
                "同じ番号のローカルフラグ(f)に書き込まれます。 ---");
 }
 
+ByteString ByteOrderMark() {
+  return Sjis(
+      "WARNING : ファイルの先頭にUTF-8のBOMがあります。読み飛ばしました。"
+      "スクリプトはShift-JISで保存してください。");
+}
+
+ByteString CrOnlyLines() {
+  return Sjis(
+      "WARNING : 改行コードがCRだけになっています。CRを改行として読み込みました。"
+      "改行コードはCR+LFで保存してください。");
+}
+
+ByteString UnclosedQuote() {
+  return Sjis(
+      "WARNING : \"で始まる文字列が、ファイルの終わりまで閉じられていません。"
+      "\"を囲み忘れている可能性があります。");
+}
+
+ByteString DuplicateLabel(const ByteString& name) {
+  return Quote("WARNING : 同一のラベル名「", name,
+               "」が登録されています。通常に動作しますが、先に登録した方が優先されます。"
+               "２回目以降のラベルに飛ぶことはできません。");
+}
+
 ByteString CommandsFull() {
   return Sjis("コンパイル結果が大きすぎます。スクリプトを分割してください。");
 }

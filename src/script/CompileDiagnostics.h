@@ -56,6 +56,10 @@ ByteString TooManyChoices();
 ByteString NotSupported(const ByteString& keyword);
 ByteString LiteralDestination(const ByteString& token);
 ByteString CgReplayDestination(const ByteString& token);
+ByteString ByteOrderMark();
+ByteString CrOnlyLines();
+ByteString UnclosedQuote();
+ByteString DuplicateLabel(const ByteString& name);
 ByteString CommandsFull();
 ByteString SaveFailed(const ByteString& name);
 

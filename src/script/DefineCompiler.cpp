@@ -81,8 +81,13 @@ class RecordWriter {
 
 std::vector<std::uint8_t> DefineTable::CompileDefineSource(std::span<const std::uint8_t> source,
                                                            AliasTable& aliases, CompileLog& log) {
-  TokenList list =
-      TokenizeScript(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+  std::string prepared;
+  SourceFixes fixes;
+  TokenList list = TokenizeScript(
+      PrepareSource(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
+                    prepared, fixes));
+  if (fixes.byteOrderMark) log.Report(diag::ByteOrderMark() + diag::LineSuffix(0));
+  if (fixes.crOnlyLines) log.Report(diag::CrOnlyLines());
   std::size_t next = 0;
   int line = 0;
   auto take = [&]() -> ByteString {

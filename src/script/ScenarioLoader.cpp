@@ -40,9 +40,14 @@ ScenarioCompileResult CompileScenario(std::span<const std::uint8_t> source,
   return result;
 }
 
-std::vector<ByteString> MonitorLines(std::span<const std::uint8_t> source, bool* tooMany) {
+std::vector<ByteString> MonitorLines(std::span<const std::uint8_t> bytes, bool* tooMany) {
   std::vector<ByteString> lines;
   if (tooMany) *tooMany = false;
+  // The lines the compiler counted: a byte-order mark left out, CR-only line ends read as lines.
+  std::string prepared;
+  SourceFixes fixes;
+  const std::string_view source = PrepareSource(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), prepared, fixes);
   std::size_t start = 0;
   const std::size_t n = source.size();
   while (start < n) {
@@ -57,8 +62,7 @@ std::vector<ByteString> MonitorLines(std::span<const std::uint8_t> source, bool*
     ByteString line;
     line.AppendInt(static_cast<long>(lines.size()) + 1);
     line.AppendChar(' ');
-    line.Append(reinterpret_cast<const char*>(source.data() + start),
-                static_cast<int>(textEnd - start));
+    line.Append(source.data() + start, static_cast<int>(textEnd - start));
     lines.push_back(std::move(line));
     start = end + 1;
   }

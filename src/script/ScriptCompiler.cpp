@@ -46,6 +46,10 @@ const ScriptToken& ScriptCompiler::Take() {
   currentLine = t.lineAfter;
   // Every token is refused at the keyword buffer's size; the statement loop ends the compile.
   if (!tokenOverflow && !CheckLength(t.text)) tokenOverflow = true;
+  // A shorter quoted token that ran to the end of the file still lost its closing quote.
+  if (!tokenOverflow && t.unclosedQuoteLine >= 0) {
+    Log(diag::UnclosedQuote() + diag::LineSuffix(t.unclosedQuoteLine));
+  }
   return t;
 }
 
@@ -129,6 +133,8 @@ ScriptCompiler::Step ScriptCompiler::Fatal(std::string reason) {
 // ---- tables ----------------------------------------------------------------------------------
 
 bool ScriptCompiler::DefineLabel(const ByteString& name) {
+  // Jumps go to the first label of a name; a second one can never be reached.
+  if (labels.Find(name) >= 0) LogLine(diag::DuplicateLabel(name));
   if (labels.Add(name, static_cast<std::int32_t>(cursor))) return true;
   MessageBox(diag::TooManyLabels(), diag::ScriptMessageCaption());
   return false;
@@ -205,7 +211,11 @@ void ScriptCompiler::WriteTables() {
 // ---- the statement loop ----------------------------------------------------------------------
 
 CompileStatus ScriptCompiler::CompileSource(std::string_view source) {
-  list = TokenizeScript(source);
+  std::string prepared;
+  SourceFixes fixes;
+  list = TokenizeScript(PrepareSource(source, prepared, fixes));
+  if (fixes.byteOrderMark) Log(diag::ByteOrderMark() + diag::LineSuffix(0));
+  if (fixes.crOnlyLines) Log(diag::CrOnlyLines());
   tokenKinds.resize(list.tokens.size());
   for (std::size_t i = 0; i < list.tokens.size(); ++i) tokenKinds[i] = KindOf(list.tokens[i].text);
   out.assign(12, 0);

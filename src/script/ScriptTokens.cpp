@@ -5,17 +5,41 @@
 
 namespace kestra {
 
+std::string_view PrepareSource(std::string_view source, std::string& storage, SourceFixes& fixes) {
+  fixes = SourceFixes{};
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") {
+    fixes.byteOrderMark = true;
+    source.remove_prefix(3);
+  }
+  if (source.find('\r') == std::string_view::npos || source.find('\n') != std::string_view::npos) {
+    return source;
+  }
+  fixes.crOnlyLines = true;
+  storage.clear();
+  storage.reserve(source.size() * 2);
+  for (char c : source) {
+    storage.push_back(c);
+    if (c == '\r') storage.push_back('\n');
+  }
+  return storage;
+}
+
 TokenList TokenizeScript(std::string_view source) {
   TokenList list;
   list.sourceSize = static_cast<std::uint32_t>(source.size());
   ScriptReader reader;
   if (source.empty() || Failed(reader.OpenMemory(source.data(), list.sourceSize))) return list;
   ByteString token;
+  int unclosed = 0;
   while (Ok(reader.ReadToken(token))) {
     ScriptToken t;
     t.text = token;
     t.lineAfter = reader.Line();
     t.endPos = reader.Cursor();
+    if (reader.UnclosedQuotes() != unclosed) {
+      unclosed = reader.UnclosedQuotes();
+      t.unclosedQuoteLine = reader.UnclosedQuoteLine();
+    }
     list.tokens.push_back(std::move(t));
   }
   list.finalLine = reader.Line();

@@ -63,15 +63,15 @@ struct CompileSetup {
 
 inline std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
 
-// Compiles `utf8Source` (converted to Shift-JIS) with an in-memory log and recorded message boxes.
-inline Compiled CompileUtf8(const std::string& utf8Source, CompileSetup setup = {}) {
+// Compiles the bytes of a source as they are, with an in-memory log and recorded message boxes.
+inline Compiled CompileBytes(const std::string& source, CompileSetup setup = {}) {
   Compiled c;
   CompileLog log;
   setup.env.messageBox = [&c](const ByteString& text, const ByteString&) {
     c.boxes.push_back(std::string(text.View()));
   };
   ScriptCompiler compiler(setup.aliases, log, setup.env);
-  c.status = compiler.CompileSource(Sjis(utf8Source));
+  c.status = compiler.CompileSource(source);
   if (c.status == CompileStatus::Ok || c.status == CompileStatus::MissingLabel)
     compiler.FinishLog();
   c.plain = compiler.Plain();
@@ -79,6 +79,11 @@ inline Compiled CompileUtf8(const std::string& utf8Source, CompileSetup setup = 
   c.log = log.Text();
   c.reason = compiler.FailureReason();
   return c;
+}
+
+// Compiles `utf8Source` converted to Shift-JIS.
+inline Compiled CompileUtf8(const std::string& utf8Source, CompileSetup setup = {}) {
+  return CompileBytes(Sjis(utf8Source), std::move(setup));
 }
 
 // The compile log's whole text for the given diagnostic lines (Shift-JIS), with or without the

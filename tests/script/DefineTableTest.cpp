@@ -160,6 +160,22 @@ TEST(DefineCompile, AliasRecordAndWarnings) {
   EXPECT_EQ(loaded.LookupAlias(ByteString("hp")), "f5");
 }
 
+TEST(DefineCompile, OtherEditorsFilesGiveTheSameRecords) {
+  // A byte-order mark and CR-only line ends (with a comment that would swallow the rest).
+  DefineFixture plainFile, otherEditor;
+  plainFile.plain = plainFile.table.CompileDefineSource(Src("// cg\r\nFCGNS ev01\r\n"),
+                                                        plainFile.aliases, plainFile.log);
+  const std::string raw = "\xEF\xBB\xBF// cg\rFCGNS ev01\r";
+  otherEditor.plain = otherEditor.table.CompileDefineSource(
+      std::vector<std::uint8_t>(raw.begin(), raw.end()), otherEditor.aliases, otherEditor.log);
+  EXPECT_FALSE(plainFile.plain.empty());
+  EXPECT_EQ(otherEditor.plain, plainFile.plain);
+  EXPECT_NE(otherEditor.log.Text().find(Sjis("WARNING : ファイルの先頭にUTF-8のBOMがあります。")),
+            std::string::npos);
+  EXPECT_NE(otherEditor.log.Text().find(Sjis("WARNING : 改行コードがCRだけになっています。")),
+            std::string::npos);
+}
+
 TEST(DefineLoad, UnknownRecordTypesAreSkippedFourBytesAtATime) {
   DefineTable t;
   t.ReadRecords(Bytes().i32(99).i32(0).i32(2).i32(5).str("ev5").v, nullptr);

@@ -187,6 +187,18 @@ std::vector<DiagnosticCase> Cases() {
         "WARNING : 「v7」を検索してください。　--- CGフラグ・回想フラグ(c、v)には代入できません。"
         "同じ番号のローカルフラグ(f)に書き込まれます。 ---(Line:3)"},
        CompileStatus::Ok},
+      {"DuplicateLabel",
+       "Label a\r\nSleep 1\r\nLabel a\r\nGoto a\r\n",
+       {"WARNING : 同一のラベル名「a」が登録されています。通常に動作しますが、先に登録した方が"
+        "優先されます。２回目以降のラベルに飛ぶことはできません。(Line:3)"},
+       CompileStatus::Ok},
+      // Short enough for the token buffer: the rest of the file became one message, and the
+      // warning names the line where the quote opened.
+      {"UnclosedQuote",
+       "Sleep 1\r\n\"ヒロ「待って\r\nSleep 2\r\n",
+       {"WARNING : \"で始まる文字列が、ファイルの終わりまで閉じられていません。\"を囲み忘れている"
+        "可能性があります。(Line:2)"},
+       CompileStatus::Ok},
       {"LiteralDestinationRefused",
        "FlagSet 1 7\r\n",
        {"「1」を検索してください。　--- 代入先にはフラグ(f、g)を指定してください。 ---(Line:1)"},
@@ -209,6 +221,53 @@ TEST_P(Diagnostics, LogHoldsTheExactText) {
 
 INSTANTIATE_TEST_SUITE_P(Script, Diagnostics, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sources saved by other editors: a UTF-8 byte-order mark is left out, CR-only line ends are
+// read as lines (comments end, line numbers count), and each is reported once.
+TEST(Diagnostics, ByteOrderMarkAndCrOnlyLineEnds) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string bomWarning =
+      "WARNING : ファイルの先頭にUTF-8のBOMがあります。読み飛ばしました。スクリプトはShift-JISで"
+      "保存してください。(Line:1)";
+  const std::string crWarning =
+      "WARNING : 改行コードがCRだけになっています。CRを改行として読み込みました。改行コードは"
+      "CR+LFで保存してください。";
+  const std::string notANumber = std::string("「x") + kNumberTail + "(Line:4)";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> lines;
+    Bytes commands;
+  };
+  const Case cases[] = {
+      {"mark before the header",
+       bom + "KestraScript\r\nWait 5\r\n",
+       {bomWarning},
+       Bytes().u8(100).u16(500)},
+      {"CR-only lines",
+       "KestraScript\r// half a second\rWait 5\rSleep x\r",
+       {crWarning, notANumber},
+       Bytes().u8(100).u16(500).u8(100).u16(0)},
+      {"both",
+       bom + "Sleep 1\r// a comment\rSleep 2\r",
+       {bomWarning, crWarning},
+       Bytes().u8(100).u16(1).u8(100).u16(2)},
+      {"mixed line ends stay as they are",
+       "Sleep 1\r\nSleep 2\rSleep 3\r\n",
+       {},
+       Bytes().u8(100).u16(1).u8(100).u16(2).u8(100).u16(3)},
+  };
+  for (const Case& c : cases) {
+    Compiled r = CompileBytes(c.source);
+    EXPECT_EQ(r.status, CompileStatus::Ok) << c.what;
+    EXPECT_EQ(r.Commands(), c.commands.v) << c.what;
+    EXPECT_EQ(r.log, c.lines.empty() ? std::string() : Joined(c.lines, true)) << c.what;
+  }
+  // The CR-only source's line map counts its lines: Wait on line 3 and Sleep on line 4 (one-based;
+  // the map holds the zero-based line minus 1), the end command after the last line end.
+  Compiled cr = CompileBytes("KestraScript\r// half a second\rWait 5\rSleep 1\r");
+  EXPECT_EQ(cr.lineMap, Bytes().i32(13).i32(1).i32(16).i32(2).i32(19).i32(3).v);
+}
 
 TEST(Diagnostics, HeaderBytesAreShiftJis) {
   Compiled r = CompileUtf8("Goto x\r\n");

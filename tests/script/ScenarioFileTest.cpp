@@ -273,5 +273,12 @@ TEST(MonitorLinesTest, CountsEveryLineAndStopsAtFiftyThousand) {
   EXPECT_EQ(lines[49999], "50000 x");
 }
 
+TEST(MonitorLinesTest, FollowTheCompilersLinesForOtherEditorsFiles) {
+  // Without the byte-order mark, and CR-only line ends as lines, the lines the line map counts.
+  auto lines = MonitorLines(Span("\xEF\xBB\xBFKestraScript\r\rWait 5\r"), nullptr);
+  EXPECT_EQ(lines, (std::vector<ByteString>{ByteString("1 KestraScript"), ByteString("2 "),
+                                            ByteString("3 Wait 5")}));
+}
+
 }  // namespace
 }  // namespace kestra::test
