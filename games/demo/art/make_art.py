@@ -171,7 +171,7 @@ def title_b():
 
 
 def msgbox():
-    c = Canvas(240, 564, BLACK)
+    c = Canvas(500, 564, BLACK)  # (260,0)-(500,130) is the screens' scratch area
     # Face and its mask.
     c.rect(0, 0, 240, 130, (40, 44, 90))
     c.frame(0, 0, 240, 130, (240, 200, 120), 3)
@@ -357,7 +357,31 @@ def select_band():
     return c
 
 
+def pattern(level_of):
+    """A wipe pattern: each pixel's blue value 0..31 is the step at which it turns over; red and
+    green repeat the level brighter only so the picture can be looked at."""
+    c = Canvas(800, 600, BLACK)
+    for y in range(600):
+        row = c.rows[y]
+        for x in range(800):
+            level = max(0, min(31, int(level_of(x + 0.5, y + 0.5))))
+            row[3 * x:3 * x + 3] = bytes((level * 8, level * 8, level))
+    return c
+
+
+def clock_hand(x, y):
+    # Clockwise from twelve o'clock around the centre.
+    angle = math.atan2(x - 400, 300 - y) % (2 * math.pi)
+    return angle / (2 * math.pi) * 32
+
+
+def growing_circle(x, y):
+    return math.hypot(x - 400, y - 300) / 500 * 32
+
+
 PICTURES = {
+    "pef_clo": lambda: pattern(clock_hand),
+    "pef_cir": lambda: pattern(growing_circle),
     "plogo": logo,
     "pwarn": warning,
     "p_title_trial": title_trial,
