@@ -244,6 +244,7 @@ void TitleScene::Act(int area) {
       state = kBackFromSubScreen;
       TheSoundChannels().FadeOutMusic(SoundChannels::kMusicFadeSeconds);
       GlobalSaveStore().ClearLive();
+      TheScriptVM().SetReplayMode(0);  // a scene replayed before is over
       TheScriptVM().Restart();
       TheScriptVM().Step(0);
       return;

@@ -7,6 +7,7 @@
 #include "audio/SoundChannels.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/TransitionEngine.h"
+#include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
 #include "vm/ScriptVM.h"
@@ -163,6 +164,10 @@ void TrialTitleScene::Act(int area) {
     case kNewGame: {
       input.ClearInput();
       TheSoundChannels().StopMusic();
+      // A new game starts from a cleared live record, as from the title: a story played to its
+      // end and begun again here must not carry its flags, strings or stage into the next one.
+      GlobalSaveStore().ClearLive();
+      TheScriptVM().SetReplayMode(0);
       TheScriptVM().Restart();
       app->SetScene(ToInt(SceneId::kGame));
       if (Scene* game = app->GetScene(ToInt(SceneId::kGame))) {

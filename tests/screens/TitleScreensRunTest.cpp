@@ -7,6 +7,7 @@
 
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
+#include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "screens/PlaceholderScene.h"
 #include "screens/TitleScene.h"
@@ -379,6 +380,50 @@ TEST(TrialTitle, ShowsTheCompletionMarkOnceTheStoryHasBeenPlayedToItsEnd) {
     EXPECT_EQ(menu.At(220, 145) == 0xC89628u, c.mark) << "flag " << c.flag;
     EXPECT_EQ(menu.At(400, 150) == kTrialPanel, !c.mark) << "flag " << c.flag;
   }
+}
+
+// A second game started from the trial title starts from a cleared live record: nothing of the
+// first game's local flags, strings or animation switch reaches the second game's save.
+TEST(TrialTitle, ANewGameAfterTheEndStartsFromAClearedRecord) {
+  static const std::string game = DemoGameWithScenario(
+      "second-game",
+      "KestraScript\nCompileLevel 1\n"
+      "if (g5 == 0)\n"
+      "FlagSet g5 1\nFlagSet f10 7\nStringSet s1 一回目\nAnimeFullOff\n\"一回目。\"\nProgram 0 0\n"
+      "endif\n"
+      "FlagSet f11 3\nAutoSave 1\n\"二回目。\"\nReturnTitle\n");
+  ASSERT_FALSE(game.empty());
+  const auto& b = TrialTitleScene::kButtons[TrialTitleScene::kNewGame];
+  const std::string newGame = "click " + std::to_string(b.x + 20) + " " + std::to_string(b.y + 22);
+  Script in;
+  in.After(kTrialUp, newGame)         // the first game
+      .After(2000, "click 400 300")   // finishes typing its message
+      .After(1000, "click 400 300")   // and steps on to the end of the game
+      .After(4000, "shot again.png")  // the trial title again
+      .After(100, newGame)            // the second game, which saves at once
+      .After(2000, "shot second.png")
+      .After(100, "quit");
+  const std::string saves = ScratchDir("second-game-saves");
+  DemoRun run;
+  run.dir = ScratchDir("second-game-run");
+  std::string input = WriteScript(run.dir, "input.txt", in.text);
+  run.code = RunKestra("--headless --save-dir " + saves + " --game " + game + " --input " + input +
+                           " --shot-dir " + run.dir,
+                       &run.output);
+  ASSERT_EQ(run.code, 0) << run.output;
+  // Back on the trial title, with the completion mark of a story played to its end.
+  EXPECT_EQ(run.Shot("again.png").At(220, 145), 0xC89628u);
+  EXPECT_TRUE(ShowsGameScreen(run.Shot("second.png")));
+
+  SaveStore store;
+  store.SetDirectory(saves);
+  ASSERT_EQ(store.PeekFile(), 0) << run.output;
+  const SaveRecord* slot = store.Slot(1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->NumericFlag(11), 3);
+  EXPECT_EQ(slot->NumericFlag(10), 0);
+  EXPECT_TRUE(slot->Fields().Text(save_record::kStringFlags, 1).Empty());
+  EXPECT_EQ(slot->AnimationsOn(), 1);
 }
 
 }  // namespace
