@@ -7,6 +7,7 @@
 #include "audio/SoundChannels.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
+#include "gfx/TransitionEngine.h"
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
@@ -117,6 +118,8 @@ int GameScreen::Step() {
       }
       return 0;
     case kStoryEnded:
+      EventFrame();
+      if (state != kStoryEnded) return 0;
       break;
     default:
       state = kLayout;
@@ -196,15 +199,26 @@ int GameScreen::Running() {
       input.ClearInput();
       return 0;
     case ToInt(GameMode::kBackFromMap):
+      // The map covered the whole screen: the story's picture comes back before the story goes
+      // on, so what it shows next lands on its own stage.
+      if (returning) {
+        returning = false;
+        if (savedScreen) TheTransitionEngine().Transition(savedScreen, kReturnTransition);
+        TheGameHud().CaptureBackgrounds(Back());
+      }
       state = kLayout;
-      StepInterpreter();
+      // Normal reading first: a mode the story asks for on its way (another map, a key wait,
+      // its event areas) is newer and must stay.
       mode = ToInt(GameMode::kNormal);
+      StepInterpreter();
       return 0;
     case ToInt(GameMode::kStoryEnd):
-      // The story hands the screen to its event areas; the game screen itself does nothing
-      // more until another scene resets it.
+      // The story hands the screen to its event areas until one of them is clicked.
       TheScriptVM().InstallEventAreas();
       state = kStoryEnded;
+      hover = keySelection = -1;
+      eventLit = -1;
+      SaveScreen();
       return 0;
     default:
       if (app && app->IsWaiting()) {

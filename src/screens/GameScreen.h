@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/Scene.h"
+#include "platform/WinTypes.h"
 #include "screens/TitleDialog.h"
 
 namespace kestra {
@@ -42,6 +43,7 @@ class GameScreen final : public Scene {
     kLogDrag = 9,
     kQuitDialog = 10,
     kTitleDialog = 11,
+    // The story's event areas are the screen's hit areas; a click on one moves the story on.
     kStoryEnded = 12,
   };
   // Menu buttons: hit areas 2..7, each 65x22 on one row.
@@ -58,6 +60,8 @@ class GameScreen final : public Scene {
   static constexpr int kButtonHeight = 22;
   static constexpr int kYesArea = 18;
   static constexpr int kNoArea = 19;
+  static constexpr int kReturnTransition = 20;
+  static constexpr COLORREF kEventFrameColour = 0x00FFFFFF;
 
   GameScreen() = default;
   ~GameScreen() override;
@@ -86,6 +90,9 @@ class GameScreen final : public Scene {
   void PausedFrame();
   void DialogFrame();
   void LogFrame();
+  void EventFrame();
+  void TakeEvent(int area);
+  void LightEvent(int area);
   void CommonEnding();
   void UpdateSelection();
   void FinishSelection();
@@ -137,6 +144,7 @@ class GameScreen final : public Scene {
   // The screen as it was when a dialog or the log opened, painted back when it closes.
   BlitSurface* savedScreen = nullptr;
   bool returning = false;  // a sub-screen was opened over savedScreen
+  int eventLit = -1;       // the event area framed for the keyboard, -1 for none
 };
 
 }  // namespace kestra

@@ -1,6 +1,9 @@
-// The game screen's frames in its reading modes: normal, auto, skip and paused at a mark, and
-// the keys it takes while a choice is open.
+// The game screen's frames in its reading modes: normal, auto, skip and paused at a mark, the
+// keys it takes while a choice is open, and the wait on the story's event areas.
 #include "screens/GameScreen.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "app/AppServices.h"
 #include "audio/GameSound.h"
@@ -202,6 +205,103 @@ void GameScreen::PausedFrame() {
   input.ClearInput();
   mode = ToInt(GameMode::kNormal);
   TheGameHud().HideCursor(Back());
+}
+
+// Waiting on the story's event areas: a click or Enter on one writes its number into local flag
+// 0, where the story reads it, and the story goes on; a click anywhere else does nothing.
+void GameScreen::EventFrame() {
+  InputState& input = TheInputState();
+  input.Poll();
+  hover = input.HitTest();
+  const int code = input.GetInput();
+  switch (code) {
+    case 0:
+      return;
+    case kClick:
+      if (hover >= 0) {
+        TakeEvent(hover);
+      } else {
+        input.ClearInput();
+      }
+      return;
+    case VK_RETURN: {
+      const int area = keySelection >= 0 ? keySelection : hover;
+      if (area >= 0) {
+        TakeEvent(area);
+      } else {
+        input.ClearInput();
+      }
+      return;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      input.ClearInput();
+      // The keys walk the areas in the order the story declared them.
+      std::vector<int> order;
+      for (const EventRecord& e : TheScriptVM().Events()) {
+        const int area = e.values[4];
+        if (area >= 0 && area < InputState::kAreaCount && input.Area(area).enabled &&
+            std::find(order.begin(), order.end(), area) == order.end())
+          order.push_back(area);
+      }
+      if (order.empty()) return;
+      const int count = static_cast<int>(order.size());
+      const int at =
+          static_cast<int>(std::find(order.begin(), order.end(), keySelection) - order.begin());
+      const bool forward = code == VK_RIGHT || code == VK_DOWN;
+      int next = forward ? 0 : count - 1;
+      if (at < count) next = (at + (forward ? 1 : count - 1)) % count;
+      keySelection = order[static_cast<std::size_t>(next)];
+      LightEvent(keySelection);
+      return;
+    }
+    case VK_ESCAPE:
+      LightEvent(-1);
+      ShowConfirm(kQuitDialog);
+      return;
+    case 'F':
+    case 'W':
+      DisplayKey(code);
+      return;
+    default:
+      input.ClearInput();
+      return;
+  }
+}
+
+void GameScreen::TakeEvent(int area) {
+  LightEvent(-1);
+  TheInputState().ClearInput();
+  GlobalSaveStore().Live().SetNumericFlag(0, area);
+  hover = keySelection = -1;
+  // The game screen's own buttons come back; the story may ask for another mode on its way.
+  state = kLayout;
+  mode = ToInt(GameMode::kNormal);
+  StepInterpreter();
+}
+
+// A frame two pixels wide round the area chosen with the keys, painted over the screen as it was
+// when the areas were installed (so moving it leaves nothing behind).
+void GameScreen::LightEvent(int area) {
+  BlitSurface* back = Back();
+  if (!back || area == eventLit) return;
+  auto frameOf = [](const HitArea& a) {
+    return RECT{a.x - 2, a.y - 2, a.x + a.width + 2, a.y + a.height + 2};
+  };
+  InputState& input = TheInputState();
+  if (eventLit >= 0 && savedScreen) {
+    const RECT was = frameOf(input.Area(eventLit));
+    back->Blt(was.left, was.top, savedScreen, &was);
+  }
+  eventLit = area;
+  if (area < 0) return;
+  RECT r = frameOf(input.Area(area));
+  for (int i = 0; i < 2; ++i) {
+    back->FrameRect(kEventFrameColour, &r);
+    ++r.left, ++r.top, --r.right, --r.bottom;
+  }
 }
 
 void GameScreen::HandleChoiceInput(int code) {

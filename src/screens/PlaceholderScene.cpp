@@ -138,7 +138,6 @@ std::vector<PlaceholderScene::Route> PlaceholderScene::Routes() const {
     case SceneId::kGame:
       return {{kRightClick, config, false, self},
               {'C', config, false, self},
-              {'M', ToInt(SceneId::kMap), false, self},
               {'R', ToInt(SceneId::kReplay), true, -1},
               {VK_ESCAPE, ToInt(SceneId::kTrialTitle), false, -1},
               {'Q', quit, false, -1}};
@@ -157,11 +156,6 @@ std::vector<PlaceholderScene::Route> PlaceholderScene::Routes() const {
       }
       return {{kClick, kReturnTarget, false, -1}, {VK_ESCAPE, kReturnTarget, false, -1}};
     case SceneId::kMap:
-      return {{kClick, kReturnTarget, false, -1},
-              {VK_ESCAPE, kReturnTarget, false, -1},
-              {'S', saveLoad, false, self},
-              {'L', saveLoad, false, self},
-              {'T', title, true, -1}};
     case SceneId::kQuit:
       break;
   }
@@ -197,10 +191,6 @@ void PlaceholderScene::Leave(const Route& route) {
   if (!app) return;
   int target = route.target;
   if (target == kReturnTarget) target = modeValue >= 0 ? modeValue : ToInt(SceneId::kTitle);
-  // The map's S and L open save/load for saving or loading before switching to it.
-  if (id == SceneId::kMap && target == ToInt(SceneId::kSaveLoad)) {
-    if (Scene* saveLoad = app->GetScene(target)) saveLoad->SetSaveLoadMode(route.code == 'L');
-  }
   if (id == SceneId::kTitle && route.code == 'L') {
     if (Scene* saveLoad = app->GetScene(target)) saveLoad->SetSaveLoadMode(1);
   }

@@ -20,13 +20,12 @@ namespace kestra {
 //   title       click on the start button/Enter: game (Reset, mode 1)   L: load   C: settings
 //               M: music room
 //               G: gallery   P: scene replay   Esc: quit
-//   game        right click/C: settings   M: map   R: scene replay   Esc: trial title   Q: quit
+//   game        right click/C: settings   R: scene replay   Esc: trial title   Q: quit
 //               F: full screen   W: window
 //   gallery, music room   click/Esc: title
 //   scene replay          click: game (Reset, mode 7)   Esc: title
 //   settings              click/right click/Esc: back where it came from
 //   save/load             click: game after a load (Reset, mode 1), else back; Esc: back
-//   map                   click/Esc: back   S: save   L: load   T: title
 // A real screen drew the back surface: the placeholder shown before it draws itself again when
 // it is switched back to.
 void ForgetPlaceholderDrawing();

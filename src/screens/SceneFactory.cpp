@@ -4,6 +4,7 @@
 #include "screens/ConfigScene.h"
 #include "screens/GameScreen.h"
 #include "screens/LogoScene.h"
+#include "screens/MapScene.h"
 #include "screens/PlaceholderScene.h"
 #include "screens/TitleScene.h"
 #include "screens/TrialTitleScene.h"
@@ -26,8 +27,9 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
     case SceneId::kReplay:
     case SceneId::kMusicRoom:
     case SceneId::kSaveLoad:
-    case SceneId::kMap:
       return std::make_unique<PlaceholderScene>(id);
+    case SceneId::kMap:
+      return std::make_unique<MapScene>();
     case SceneId::kQuit:
       break;
   }

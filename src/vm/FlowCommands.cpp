@@ -116,17 +116,39 @@ int KeyWait(ScriptVM& vm, const VmCommand& c) {
   return c.opcode;
 }
 
+// The end of the game: back to the trial title, which reads global flag 111.
+void EndGame(ScriptVM& vm) {
+  AppServices* app = vm.App();
+  vm.Sound().FadeOutMusic(3);
+  if (app) {
+    if (Scene* scene = app->GetScene(app->CurrentScene())) scene->Reset();
+  }
+  TheInputState().ClearInput();
+  if (app) app->SetScene(ToInt(SceneId::kTrialTitle));
+  vm.System().SetGlobalFlag(111, 1);
+}
+
+// The compiler closes every stream with this command. A story that runs into it never ended the
+// game itself; rather than stepping past its commands, it ends as "Program 0" does (a replayed
+// scene goes back to the replay list, as its end command would). An end command met anywhere
+// else does nothing.
+int EndOfCommands(ScriptVM& vm, const VmCommand& c) {
+  if (!vm.PastLastCommand(c.next)) return c.opcode;
+  // Stepping again finds the end again instead of running off the stream.
+  vm.Jump(c.position);
+  if (vm.ReplayMode() == 1) {
+    if (AppServices* app = vm.App()) app->SetScene(ToInt(SceneId::kReplay));
+  } else {
+    EndGame(vm);
+  }
+  return ScriptVM::kYieldToScreen;
+}
+
 int Program(ScriptVM& vm, const VmCommand& c) {
   AppServices* app = vm.App();
   switch (c.Int(0)) {
-    case 0:  // the end of the game: back to the trial title, which reads global flag 111
-      vm.Sound().FadeOutMusic(3);
-      if (app) {
-        if (Scene* scene = app->GetScene(app->CurrentScene())) scene->Reset();
-      }
-      TheInputState().ClearInput();
-      if (app) app->SetScene(ToInt(SceneId::kTrialTitle));
-      vm.System().SetGlobalFlag(111, 1);
+    case 0:
+      EndGame(vm);
       break;
     case 1:
       vm.RestartAndStep();
@@ -176,6 +198,7 @@ int Case(ScriptVM& vm, const VmCommand& c) {
 }  // namespace
 
 void AddFlowCommands(HandlerTable& t) {
+  t[1] = {EndOfCommands};
   t[2] = {RegisterScene};
   t[3] = {RegisterSceneAndReturn};
   t[4] = {VideoEnd};

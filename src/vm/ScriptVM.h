@@ -54,7 +54,7 @@ class ScriptVM {
   static constexpr int kGosubLimit = 10;
   static constexpr int kEventCapacity = 20;
   // Values ExecuteOne reports besides opcodes.
-  static constexpr int kYieldToScreen = 180;  // Map and VideoEnd during a replay
+  static constexpr int kYieldToScreen = 180;  // Map, VideoEnd in a replay, the story's end
   static constexpr int kCaseFound = 202;      // skip mode reached the chosen case
   static constexpr int kFault = 255;          // the stream is damaged; nothing more runs
   // Commands one Step may run without yielding before the story counts as stuck in a loop.
@@ -155,6 +155,8 @@ class ScriptVM {
   void SetSkipStopFlag(int value) { skipStopFlag = value; }
   // Program command 1: a new run from the first command inside the current Step.
   void RestartAndStep();
+  // True when `position` lies past the last command (the end command closing the stream ran).
+  bool PastLastCommand(std::uint32_t position) const { return position >= streamEnd; }
 
  private:
   // Decodes and checks the command at the PC; false (and a fault) when it cannot run.

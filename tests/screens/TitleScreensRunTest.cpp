@@ -246,13 +246,12 @@ TEST(TrialTitle, QuitDialogOpensClosesAndQuits) {
   EXPECT_FALSE(quit.Has("never.png")) << "Enter on yes quits";
 }
 
-// The title is reached from the game screen's map (placeholders for now): M opens the map, T goes
-// back to the title, which then starts its opening.
-// New game; Ctrl moves past the first message (however far it is typed) on to the map, whose T
-// opens the title. Runs that use it play MapGame().
+// The title is reached from the map's back-to-title question.
+// New game; Ctrl moves past the first message (however far it is typed) on to the map, whose
+// title button asks, and yes opens the title with its opening. Runs that use it play MapGame().
 Script ToTitle() {
   Script s{kTrialUp, At(kTrialUp, "click 400 428")};
-  s.After(200, "key CONTROL").After(200, "key T");
+  s.After(200, "key CONTROL").After(500, "click 600 560").After(300, "click 340 320");
   return s;
 }
 

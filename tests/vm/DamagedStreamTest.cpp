@@ -25,7 +25,11 @@ TEST(VmDamaged, StreamsThatCannotRunStopWithAReason) {
       {"message text not in the table", {233, 5, 0, 0, 0, 0, 0, 0, 0}, {"a"}, true, "text table"},
       {"negative text index", {93, 0xFF, 0xFF, 0xFF, 0xFF}, {}, true, "text table"},
       {"choice text not in the table", {200, 1, 3, 0, 0, 0}, {}, true, "text table"},
-      {"runs past the end command", {30, 61, 3, 0, 5, 0, 0, 0}, {}, true, "outside its commands"},
+      {"runs off a stream without its end command",
+       {30, 61, 3, 0, 5, 0, 0, 0},
+       {},
+       false,
+       "outside its commands"},
   };
   for (const DamagedCase& c : cases) {
     VmRig r;
