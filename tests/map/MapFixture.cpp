@@ -85,7 +85,20 @@ bool WriteBmp(const std::string& path, const Canvas& c) {
 bool WriteMapArt(const std::string& gameDir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(gameDir + "/cg", ec);
+  const std::string cg = gameDir + "/cg";
+  fs::create_directories(cg, ec);
+  // An archive is searched before the loose files: its pictures become loose files, and the
+  // game's own map pictures make way for the fixture's.
+  const std::string pack = cg + "/v2_gra.pck";
+  if (fs::exists(pack)) {
+#ifdef KESTRA_TOOL_BIN
+    if (RunCommand(std::string(KESTRA_TOOL_BIN) + " unpack " + pack + " " + cg) != 0) return false;
+#else
+    return false;
+#endif
+    fs::remove(pack, ec);
+  }
+  for (const char* name : {"p_map.cwp", "p_map_first.cwp"}) fs::remove(cg + "/" + name, ec);
 
   Canvas map(800, 1210, 0);
   // The map: a plain sea with a coarse grid, so a misplaced copy shows.
