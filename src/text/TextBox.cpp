@@ -287,6 +287,8 @@ void TextBox::LayoutLine() {
   // same reason a word longer than a whole line is cut by width instead of moved down.
   bool lineStart = style.x == style.left && pieces.empty();
   while (!lineBreakPending && !AtEnd()) {
+    if (TakeLineEnd()) break;
+    if (AtEnd()) break;
     bool fresh = lineStart && line.Empty();
     if ((flags & kTextBoxWholeWords) && WordTooLong() && !fresh &&
         (wordEnd - pos) * (FontWidth() + 1) + style.left < limit) {
@@ -307,6 +309,21 @@ void TextBox::LayoutLine() {
     }
     if (!AtEnd() && text.CharAt(pos) == '@') break;
   }
+}
+
+// The define file turns "@g" in a question into CR LF, so texts reach the box with real line
+// ends in them: CR LF and a lone LF end the line as "@n" does, and a stray CR is dropped rather
+// than drawn as a glyph.
+bool TextBox::TakeLineEnd() {
+  while (!AtEnd() && text.CharAt(pos) == '\r' &&
+         !(pos + 1 < text.Length() && text.CharAt(pos + 1) == '\n'))
+    ++pos;
+  if (AtEnd()) return false;
+  if (text.CharAt(pos) == '\r') ++pos;
+  if (text.CharAt(pos) != '\n') return false;
+  ++pos;
+  lineBreakPending = 1;
+  return true;
 }
 
 void TextBox::Reset() {

@@ -103,6 +103,7 @@ class TextBox {
   int SurfaceWidth() const;
   bool AtEnd() const { return pos >= text.Length() || text.CharAt(pos) == 0; }
   int CharLength(int at) const;
+  bool TakeLineEnd();
   bool IsCloser(int at) const;
   void DefineMacro(int n);
   void FlushLine();

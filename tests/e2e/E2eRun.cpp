@@ -21,6 +21,8 @@ std::string DemoGameWithScenario(const std::string& name, const std::string& sce
            ec);
   if (ec) return {};
   fs::remove(dir + "/v2_sce.dat", ec);
+  // Without the demo's font settings: plain text, in the exact colours the screen tests look for.
+  fs::remove(dir + "/fonttype.txt", ec);
   WriteFileBytes(dir + "/v2_sce.txt", Utf8ToSjis(scenario));
 #ifdef KESTRA_TOOL_BIN
   if (RunCommand(std::string(KESTRA_TOOL_BIN) + " compile --game " + dir) != 0) return {};
@@ -28,6 +30,27 @@ std::string DemoGameWithScenario(const std::string& name, const std::string& sce
 #else
   return {};
 #endif
+}
+
+const std::string& ShortStoryGame() {
+  static const std::string dir =
+      DemoGameWithScenario("short-story",
+                           "KestraScript\n"
+                           "CompileLevel 1\n"
+                           "Label start\n"
+                           "\"ヒロ「ようこそ、Kestra のデモへ。」\"\n"
+                           "FlagSet f1 1\n"
+                           "if (f1 == 1)\n"
+                           "  \"ナレーション：最初の分岐を通りました。\"\n"
+                           "endif\n"
+                           "Select (2)\n"
+                           "case \"もう一度\"\n"
+                           "  Goto start\n"
+                           "case \"終わる\"\n"
+                           "  break\n"
+                           "endselect\n"
+                           "Program 0 0\n");
+  return dir;
 }
 
 bool ShowsGameScreen(const Picture& p) {

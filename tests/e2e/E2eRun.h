@@ -17,8 +17,13 @@ struct Picture {
 // The demo game folder the build makes.
 std::string DemoGameDir();
 // A copy of the demo game in a scratch folder `name` whose story is `scenario` (UTF-8 source
-// text, converted to Shift-JIS), compiled by kestra-tool. Empty when the copy or compile failed.
+// text, converted to Shift-JIS), compiled by kestra-tool, with the default font settings (no
+// "fonttype.txt": no anti-aliasing). Empty when the copy or compile failed.
 std::string DemoGameWithScenario(const std::string& name, const std::string& scenario);
+// A copy of the demo game (made once per test process) whose story is a short fixed one: a
+// first message at once, a branch, a two-line choice and the end of the game. Tests of the
+// screens themselves run it, so the demo's own story can grow without moving what they see.
+const std::string& ShortStoryGame();
 // The demo's game screen: its message window across the bottom (a plain black panel, as the demo
 // ships no window sheets) with a message being typed in its text area.
 bool ShowsGameScreen(const Picture& p);

@@ -62,9 +62,9 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   std::string dir = ScratchDir("run");
   std::string script = WriteScript(dir, "input.txt", kClickThrough);
   std::string output;
-  int code = RunKestra(
-      "--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir + "/shots",
-      &output);
+  int code = RunKestra("--headless --game " + ShortStoryGame() + " --input " + script +
+                           " --shot-dir " + dir + "/shots",
+                       &output);
   ASSERT_EQ(code, 0) << output;
   ExpectLogo(dir + "/shots/logo.png");
   ExpectTrialTitle(dir + "/shots/trial.png");
@@ -91,10 +91,10 @@ TEST(HeadlessRun, TitleClicksCountOnlyOnTheNewGameButton) {
                                    "at 7600 click 531 449\nat 7800 shot inside.png\n"
                                    "at 7900 quit\n");
   std::string output;
-  ASSERT_EQ(
-      RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
-                &output),
-      0)
+  ASSERT_EQ(RunKestra("--headless --game " + ShortStoryGame() + " --input " + script +
+                          " --shot-dir " + dir,
+                      &output),
+            0)
       << output;
   ExpectTrialTitle(dir + "/outside.png");
   Picture inside;

@@ -127,7 +127,7 @@ class SdlWindowTest : public ::testing::Test {
                           " SDL_RENDER_DRIVER=software SDL_NO_SIGNAL_HANDLERS=1"
                           " SDL_AUDIODRIVER=dummy timeout -k 5 60 " +
                           KESTRA_BIN + " --save-dir " + SaveDirForTest() + " --game " +
-                          DemoGameDir() + " " + args + " > " + dir +
+                          ShortStoryGame() + " " + args + " > " + dir +
                           "/kestra.log 2>&1; echo $? > " + dir + "/rc) >/dev/null 2>&1 &";
     ASSERT_EQ(RunCommand(command), 0);
   }

@@ -43,7 +43,7 @@ struct Script {
 };
 
 GameRun Play(const std::string& name, const Script& script,
-             const std::string& game = DemoGameDir()) {
+             const std::string& game = ShortStoryGame()) {
   GameRun run;
   run.dir = ScratchDir(name);
   const std::string input = WriteScript(run.dir, "input.txt", script.text);

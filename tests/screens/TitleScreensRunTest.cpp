@@ -50,7 +50,7 @@ struct DemoRun {
 };
 
 DemoRun RunDemo(const std::string& name, const std::string& script,
-                const std::string& game = DemoGameDir()) {
+                const std::string& game = ShortStoryGame()) {
   DemoRun run;
   run.dir = ScratchDir(name);
   std::string input = WriteScript(run.dir, "input.txt", script);

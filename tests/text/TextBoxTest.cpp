@@ -196,6 +196,35 @@ TEST(TextBox, LineGapsAndExtraGap) {
   EXPECT_EQ(b.NextLine(), "Xb");
 }
 
+// Two-line questions of the define file hold CR LF: the box breaks the line there as at "@n",
+// and no stray byte of a line end is drawn.
+TEST(TextBox, LineEndsInTheTextBreakTheLineAsAtN) {
+  // (A kana after "@n": "@n" followed by C, H, A, M or R is another code.)
+  const std::string second = S("あい");
+  for (const std::string& text :
+       {"ab\r\n" + second, "ab\n" + second, "ab\r\r\n" + second, "ab@n" + second}) {
+    Box b;
+    b.Style(10, 20, 300, 20);
+    b.Begin(text);
+    std::vector<std::string> lines;
+    std::vector<int> ys;
+    for (int i = 0; i < 6 && b.box.Pos() < static_cast<int>(b.box.Text().Length()); ++i) {
+      const std::string line = b.NextLine();
+      if (!line.empty()) {
+        lines.push_back(line);
+        ys.push_back(b.box.CurrentStyle().y);
+      }
+    }
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0], "ab") << text;
+    EXPECT_EQ(lines[1], second) << text;
+    EXPECT_EQ(ys[1] - ys[0], 24) << "one line further down: " << text;
+  }
+  Box b;
+  b.Begin(S("はい\rいいえ"));
+  EXPECT_EQ(b.NextLine(), S("はいいいえ")) << "a lone CR is dropped, not drawn";
+}
+
 TEST(TextBox, AttributeCodes) {
   Box b;
   b.Begin("@AB@AI@AS@AUx");

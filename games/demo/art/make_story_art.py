@@ -222,14 +222,16 @@ def bg_lighthouse(time):
     d.rectangle([355, 80, 445, 115], fill=(255, 240, 170) if time != "d" else (200, 210, 220))
     d.polygon([(335, 70), (465, 70), (400, 30)], fill=tint((50, 50, 60), time))
     d.rectangle([380, 360, 420, 440], fill=tint((90, 70, 60), time))  # the door
-    # The lamp's flare frames for the full-picture animation: 3 frames of 160 x 40 from row 600.
+    # The lamp's flare frames for the full-picture animation: 3 frames of 120 x 40 from row 600,
+    # each the lamp housing at (340, 75) with the light a little brighter.
     for k, level in enumerate((90, 180, 255)):
         y = H + k * 40
-        d.rectangle([0, y, 160, y + 40], fill=tint((60, 60, 70), time))
-        d.rectangle([15, y + 5, 145, y + 38], fill=(255, 240, min(255, 100 + level // 2)) if time != "d" else (200, 210, 220))
-        glow = Image.new("L", (160, 40), 0)
-        ImageDraw.Draw(glow).ellipse([80 - level // 4, 20 - level // 12, 80 + level // 4, 20 + level // 12], fill=level)
-        img.paste(Image.new("RGB", (160, 40), (255, 255, 230)), (0, y), glow.filter(ImageFilter.GaussianBlur(4)))
+        d.rectangle([0, y, 120, y + 40], fill=tint((60, 60, 70), time))
+        lamp = (255, 240, min(255, 100 + level // 2)) if time != "d" else (200, 210, 220)
+        d.rectangle([15, y + 5, 105, y + 40], fill=lamp)
+        glow = Image.new("L", (120, 40), 0)
+        ImageDraw.Draw(glow).ellipse([60 - level // 5, 22 - level // 16, 60 + level // 5, 22 + level // 16], fill=level)
+        img.paste(Image.new("RGB", (120, 40), (255, 255, 230)), (0, y), glow.filter(ImageFilter.GaussianBlur(4)))
     return soften(img)
 
 
