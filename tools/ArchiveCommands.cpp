@@ -10,6 +10,7 @@
 #include "ToolCommand.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "res/AtomicFile.h"
 #include "res/PackArchive.h"
 
 namespace kestra::tool {

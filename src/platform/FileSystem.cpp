@@ -18,7 +18,6 @@
 #include <sstream>
 
 #include "platform/Encoding.h"
-#include "res/ByteString.h"
 
 namespace kestra {
 namespace {
@@ -379,14 +378,14 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
   return out;
 }
 
-FileResult AtomicWriteFile(std::string_view path, const void* data, std::size_t size) {
+OsWriteResult OsWriteFileAtomic(std::string_view path, const void* data, std::size_t size) {
   std::string target = ResolvePath(path);
-  if (size > 0 && !data) return FileResult::kNullArgument;
-  if (target.empty()) return FileResult::kOpenFailed;
+  if (size > 0 && !data) return OsWriteResult::kNullData;
+  if (target.empty()) return OsWriteResult::kNoTemporary;
   std::string dir(DirName(target));
   std::string temp = JoinPath(dir, std::string(".") + std::string(BaseName(target)) + ".XXXXXX");
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return FileResult::kOpenFailed;
+  if (fd < 0) return OsWriteResult::kNoTemporary;
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   // Keep the permissions an existing target had; a new file gets the usual umask-filtered 0666.
   struct stat st;
@@ -402,7 +401,7 @@ FileResult AtomicWriteFile(std::string_view path, const void* data, std::size_t 
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    return FileResult::kIoFailed;
+    return OsWriteResult::kWriteFailed;
   }
   // The rename itself is durable only once the folder is flushed.
   int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -410,7 +409,7 @@ FileResult AtomicWriteFile(std::string_view path, const void* data, std::size_t 
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return FileResult::kOk;
+  return OsWriteResult::kOk;
 }
 
 // ---- The program and the system ----------------------------------------------------------------

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "res/FileResult.h"
-
 namespace kestra {
 
 // ---- Handles -----------------------------------------------------------------------------------
@@ -93,11 +91,18 @@ struct DirEntry {
 // name. An empty list when the folder cannot be read.
 std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view pattern = "*");
 
+// How a crash-safe write ended (res/AtomicFile gives the engine's result codes for these).
+enum class OsWriteResult {
+  kOk,
+  kNullData,     // null data with a nonzero size
+  kNoTemporary,  // the temporary file could not be made
+  kWriteFailed,  // writing, flushing or renaming failed
+};
+
 // Writes bytes to a temporary file in the target's folder, flushes it to the disk and renames it
-// over the target, so the target holds either its old or its new contents even after a crash.
-// 13 when the temporary cannot be made, 14 when writing, flushing or renaming fails; the target is
-// untouched and the temporary removed on every failure. 3 for null data with a nonzero size.
-FileResult AtomicWriteFile(std::string_view path, const void* data, std::size_t size);
+// over the target, so the target holds either its old or its new contents even after a crash. On
+// every failure the target is untouched and the temporary removed.
+OsWriteResult OsWriteFileAtomic(std::string_view path, const void* data, std::size_t size);
 
 // ---- The program and the system ----------------------------------------------------------------
 

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/Encoding.h"
-#include "res/ByteString.h"
 
 namespace kestra {
 

@@ -13,13 +13,9 @@ Platform* gPlatform = nullptr;
 
 }  // namespace
 
-Platform* ActivePlatform() {
-  return gPlatform;
-}
+Platform* ActivePlatform() { return gPlatform; }
 
-void SetActivePlatform(Platform* platform) {
-  gPlatform = platform;
-}
+void SetActivePlatform(Platform* platform) { gPlatform = platform; }
 
 std::uint32_t TimeGetTime() {
   if (gPlatform) return gPlatform->TimeGetTime();
@@ -29,10 +25,9 @@ std::uint32_t TimeGetTime() {
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-int ShowMessageBox(const ByteString& text, const ByteString& caption, unsigned style) {
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) {
   if (gPlatform) return gPlatform->MessageBox(text, caption, style);
-  std::fprintf(stderr, "[%s] %s\n", SjisToUtf8(caption.View()).c_str(),
-               SjisToUtf8(text.View()).c_str());
+  std::fprintf(stderr, "[%s] %s\n", SjisToUtf8(caption).c_str(), SjisToUtf8(text).c_str());
   return (style & 0xF) == MB_YESNO ? IDYES : IDOK;
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/WinTypes.h"
-#include "res/ByteString.h"
 
 namespace kestra {
 
@@ -61,7 +61,7 @@ class Platform {
   virtual void Sleep(std::uint32_t ms) = 0;
 
   // The one main window with a client area of width x height. The title is Shift-JIS.
-  virtual bool CreateMainWindow(const ByteString& title, int width, int height) = 0;
+  virtual bool CreateMainWindow(std::string_view title, int width, int height) = 0;
   virtual void DestroyMainWindow() = 0;
   virtual bool HasWindow() const = 0;
   // Requests that the window be closed (as the close button does): a WM_DESTROY follows.
@@ -98,7 +98,7 @@ class Platform {
   // Modal message box; text and caption are Shift-JIS. Returns IDOK, IDYES, ... The headless
   // backend never blocks: it logs and records the box and answers as its script says (IDOK or
   // IDYES by default).
-  virtual int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) = 0;
+  virtual int MessageBox(std::string_view text, std::string_view caption, unsigned style) = 0;
 
   // The mixer that sound buffers are played through; nullptr when there is no sound output (the
   // game then runs silent).
@@ -117,6 +117,6 @@ void SetActivePlatform(Platform* platform);
 // Shortcuts that work with or without an installed backend: without one, the clock is a steady
 // clock from process start and message boxes only go to stderr (answering IDOK).
 std::uint32_t TimeGetTime();
-int ShowMessageBox(const ByteString& text, const ByteString& caption, unsigned style);
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style);
 
 }  // namespace kestra

@@ -1,15 +1,13 @@
-// Growable string of 8-bit characters holding Shift-JIS text; every path, name and message passes through it.
+// Growable string of 8-bit characters holding Shift-JIS text; every path, name and message passes
+// through it.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace kestra {
+#include "platform/Encoding.h"
 
-// True for the first byte of a two-byte Shift-JIS character.
-constexpr bool IsSjisLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || c >= 0xE0;
-}
+namespace kestra {
 
 // Owns a NUL-terminated byte block. Counts bytes; only the cutting operations look at lead bytes,
 // so a double-byte character is never split. A failed allocation leaves the string without a
@@ -31,7 +29,12 @@ class ByteString {
   int Capacity() const { return capacity; }
   const char* CStr() const { return buffer; }
   bool Empty() const { return length == 0; }
-  std::string_view View() const { return buffer ? std::string_view(buffer, length) : std::string_view(); }
+  // Like std::string, a ByteString passes as a view wherever one is asked for (the platform layer
+  // takes its Shift-JIS texts as views).
+  operator std::string_view() const { return View(); }
+  std::string_view View() const {
+    return buffer ? std::string_view(buffer, length) : std::string_view();
+  }
 
   int Find(const ByteString& other, int start) const;
   int Find(const char* text, int start) const;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "res/AtomicFile.h"
+
 namespace kestra {
 
 MemoryFile::~MemoryFile() { FileStream::Close(); }

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
+#include "res/AtomicFile.h"
 #include "res/DataBuffer.h"
 #include "res/FileScrambler.h"
 

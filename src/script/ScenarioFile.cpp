@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/FileSystem.h"
+#include "res/AtomicFile.h"
 #include "res/DataBuffer.h"
 #include "res/FileScrambler.h"
 

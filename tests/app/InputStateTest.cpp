@@ -15,7 +15,7 @@ class InputStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetActivePlatform(&platform);
-    platform.CreateMainWindow(ByteString("test"), 800, 600);
+    platform.CreateMainWindow("test", 800, 600);
     TheInputState().ResetAll();
   }
   void TearDown() override {

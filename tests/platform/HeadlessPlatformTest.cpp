@@ -15,7 +15,7 @@ TEST(HeadlessPlatform, BlockingWaitJumpsTheClockToTheNextTimerTick) {
   PlatformOptions options;
   options.maxMs = 100;
   HeadlessPlatform p(options);
-  p.CreateMainWindow(ByteString("t"), 800, 600);
+  p.CreateMainWindow("t", 800, 600);
   p.SetTimer(2);
   WindowMessage m;
   ASSERT_TRUE(p.GetMessage(m));
@@ -36,7 +36,7 @@ TEST(HeadlessPlatform, BlockingWaitJumpsTheClockToTheNextTimerTick) {
 
 TEST(HeadlessPlatform, StreamTimerPostsTheStreamTick) {
   HeadlessPlatform p;
-  p.CreateMainWindow(ByteString("t"), 800, 600);
+  p.CreateMainWindow("t", 800, 600);
   p.SetStreamTimer(60);
   WindowMessage m;
   ASSERT_TRUE(p.GetMessage(m));
@@ -62,7 +62,7 @@ TEST(HeadlessPlatform, RunClosesItselfAtMaxMsOrAfterTheScript) {
     std::string error;
     ASSERT_TRUE(ParseInputScript(c.script, events, error));
     p.LoadScript(events);
-    p.CreateMainWindow(ByteString("t"), 800, 600);
+    p.CreateMainWindow("t", 800, 600);
     WindowMessage m;
     do {
       ASSERT_TRUE(p.GetMessage(m));
@@ -76,10 +76,10 @@ TEST(HeadlessPlatform, RunClosesItselfAtMaxMsOrAfterTheScript) {
 
 TEST(HeadlessPlatform, MessageBoxesAreRecordedAndAnsweredWithoutBlocking) {
   HeadlessPlatform p;
-  EXPECT_EQ(p.MessageBox(ByteString("a"), ByteString("c"), MB_OK | MB_ICONWARNING), IDOK);
-  EXPECT_EQ(p.MessageBox(ByteString("b"), ByteString("c"), MB_YESNO), IDYES);
+  EXPECT_EQ(p.MessageBox("a", "c", MB_OK | MB_ICONWARNING), IDOK);
+  EXPECT_EQ(p.MessageBox("b", "c", MB_YESNO), IDYES);
   p.QueueAnswer(IDNO);
-  EXPECT_EQ(p.MessageBox(ByteString("\x82\xa0"), ByteString("c"), MB_YESNO), IDNO);
+  EXPECT_EQ(p.MessageBox("\x82\xa0", "c", MB_YESNO), IDNO);
   ASSERT_EQ(p.MessageBoxes().size(), 3u);
   EXPECT_EQ(p.MessageBoxes()[0].style, MB_OK | MB_ICONWARNING);
   EXPECT_EQ(p.MessageBoxes()[2].text, "\x82\xa0");
@@ -95,7 +95,7 @@ TEST(HeadlessPlatform, ShotWritesThePresentedFrameAsPng) {
   std::string error;
   ASSERT_TRUE(ParseInputScript("at 5 shot sub/one.png\n", events, error));
   p.LoadScript(events);
-  p.CreateMainWindow(ByteString("t"), 800, 600);
+  p.CreateMainWindow("t", 800, 600);
   std::vector<std::uint32_t> pixels(800 * 600, 0x123456);
   pixels[600 * 800 - 1] = 0xABCDEF;
   p.Present(PixelView{pixels.data(), 800, 600, 3200, PixelFormat::XRGB32}, RECT{0, 0, 800, 600});

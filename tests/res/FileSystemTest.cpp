@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestPaths.h"
+#include "res/AtomicFile.h"
 
 namespace kestra {
 namespace {

@@ -65,7 +65,7 @@ void HeadlessPlatform::LoadScript(const std::vector<ScriptEvent>& events) {
   if (options.maxMs == 0) endAt = script.LastTime() + kTailMs;
 }
 
-bool HeadlessPlatform::CreateMainWindow(const ByteString& windowTitle, int width, int height) {
+bool HeadlessPlatform::CreateMainWindow(std::string_view windowTitle, int width, int height) {
   title = windowTitle;
   hasWindow = true;
   closing = false;
@@ -204,17 +204,14 @@ void HeadlessPlatform::Present(const PixelView& view, const RECT& rect) {
   if (hasWindow) frame.Update(view, rect);
 }
 
-int HeadlessPlatform::MessageBox(const ByteString& text, const ByteString& caption,
-                                 unsigned style) {
+int HeadlessPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
   int answer = (style & 0xF) == MB_YESNO ? IDYES : IDOK;
   if (!answers.empty()) {
     answer = answers.front();
     answers.pop_front();
   }
-  std::fprintf(stderr, "[%s] %s\n", SjisToUtf8(caption.View()).c_str(),
-               SjisToUtf8(text.View()).c_str());
-  boxes.push_back(RecordedMessageBox{now, std::string(text.View()), std::string(caption.View()),
-                                     style, answer});
+  std::fprintf(stderr, "[%s] %s\n", SjisToUtf8(caption).c_str(), SjisToUtf8(text).c_str());
+  boxes.push_back(RecordedMessageBox{now, std::string(text), std::string(caption), style, answer});
   return answer;
 }
 

@@ -44,7 +44,7 @@ class HeadlessPlatform final : public Platform {
   std::uint32_t TimeGetTime() override { return now; }
   void Sleep(std::uint32_t ms) override { now += ms; }
 
-  bool CreateMainWindow(const ByteString& title, int width, int height) override;
+  bool CreateMainWindow(std::string_view title, int width, int height) override;
   void DestroyMainWindow() override;
   bool HasWindow() const override { return hasWindow; }
   void CloseMainWindow() override;
@@ -66,14 +66,14 @@ class HeadlessPlatform final : public Platform {
   void SetWindowPos(int x, int y, int width, int height) override;
 
   void Present(const PixelView& frame, const RECT& rect) override;
-  int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) override;
+  int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   // The mixer runs on the virtual clock: sound is rendered up to `now` whenever it is touched.
   Mixer* SoundOutput() override { return &mixer; }
 
   // What tests read and set.
   const FrameStore& Frame() const { return frame; }
   const std::vector<RecordedMessageBox>& MessageBoxes() const { return boxes; }
-  const ByteString& WindowTitle() const { return title; }
+  const std::string& WindowTitle() const { return title; }
   RECT WindowRect() const { return windowRect; }
   void SetActive(bool on) { active = on; }
   void SetCursor(POINT p) { cursor = p; }
@@ -104,7 +104,7 @@ class HeadlessPlatform final : public Platform {
   bool closing = false;
   bool active = true;
   bool fullScreen = false;
-  ByteString title;
+  std::string title;  // Shift-JIS
   RECT windowRect;
   POINT cursor;
   std::deque<WindowMessage> queue;

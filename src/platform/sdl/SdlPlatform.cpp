@@ -48,7 +48,7 @@ class SdlPlatform final : public Platform {
   std::uint32_t TimeGetTime() override { return SDL_GetTicks(); }
   void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
 
-  bool CreateMainWindow(const ByteString& title, int width, int height) override;
+  bool CreateMainWindow(std::string_view title, int width, int height) override;
   void DestroyMainWindow() override;
   bool HasWindow() const override { return window != nullptr; }
   void CloseMainWindow() override;
@@ -70,7 +70,7 @@ class SdlPlatform final : public Platform {
   void SetWindowPos(int x, int y, int width, int height) override;
 
   void Present(const PixelView& frame, const RECT& rect) override;
-  int MessageBox(const ByteString& text, const ByteString& caption, unsigned style) override;
+  int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   Mixer* SoundOutput() override { return sound.Output(); }
 
  private:
@@ -161,12 +161,12 @@ SdlPlatform::~SdlPlatform() {
   if (videoStarted) SDL_Quit();
 }
 
-bool SdlPlatform::CreateMainWindow(const ByteString& title, int width, int height) {
+bool SdlPlatform::CreateMainWindow(std::string_view title, int width, int height) {
   if (window) return true;
   clientWidth = width;
   clientHeight = height;
   int scale = options.scale > 0 ? options.scale : 1;
-  std::string caption = SjisToUtf8(title.View());
+  std::string caption = SjisToUtf8(title);
   window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             width * scale, height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!window) {
@@ -514,9 +514,9 @@ void SdlPlatform::Render() {
   SDL_RenderPresent(renderer);
 }
 
-int SdlPlatform::MessageBox(const ByteString& text, const ByteString& caption, unsigned style) {
-  std::string utf8Text = SjisToUtf8(text.View());
-  std::string utf8Caption = SjisToUtf8(caption.View());
+int SdlPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
+  std::string utf8Text = SjisToUtf8(text);
+  std::string utf8Caption = SjisToUtf8(caption);
   std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
   unsigned kind = style & 0xF;
   int fallback = kind == MB_YESNO ? IDYES : IDOK;
