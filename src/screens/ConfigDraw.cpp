@@ -16,6 +16,7 @@ using namespace config_layout;
 namespace {
 
 constexpr RECT kBackground{0, 0, GameApp::kScreenWidth, GameApp::kScreenHeight};
+constexpr int kOptionRows = 826;  // the option images' first row, under the font arrows
 constexpr COLORREF kTextKey = 0x00FF00FF;
 // "ＭＳ ゴシック" in Shift-JIS.
 constexpr char kGothic[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
@@ -50,9 +51,13 @@ void ConfigScene::DrawControl(BlitSurface* target, const Control& c, bool lit) {
     if (IsOn(c.area) || lit) target->FillRect(lit ? RGB(80, 90, 150) : RGB(60, 50, 30), &c.rect);
     return;
   }
-  // Option buttons, colour sets and styles: the option images, cut to the control's size.
+  // Option buttons, colour sets and styles: four states side by side (off, on, off lit, on
+  // lit), cut to the control's size. Each option button has a row of its own, so its label can
+  // say what it does; colour sets and styles share theirs, as a swatch or sample covers them.
   const int sx = (IsOn(c.area) ? 182 : 0) + (lit ? 364 : 0);
-  const RECT image{sx, 600, sx + w, 600 + h};
+  const int sy = c.area < kColourSetFirst ? kOptionRows + 34 * c.area
+                                          : (c.area < kStyleFirst ? kOptionRows : kOptionRows + 34);
+  const RECT image{sx, sy, sx + w, sy + h};
   target->Blt(x, y, picture, &image);
   if (c.area >= kColourSetFirst && c.area < kColourSetFirst + kColourSetCount) {
     const std::uint8_t* b = ColourSetBytes(c.area);

@@ -22,16 +22,16 @@ struct Sheet {
 // Sizes stated by the screens or derived from their furthest region; where the demo's own
 // layout adds regions (games/demo/README.md, "Sheet layouts and decisions") those count too.
 constexpr Sheet kSheets[] = {
-    {"plogo", 800, 600},          {"pwarn", 800, 600},          {"p_title_trial", 800, 952},
-    {"p_title_a", 800, 6600},     {"p_title_b", 800, 832},      {"p_MsgBox20", 500, 564},
-    {"p_message", 2400, 606},     {"p_message2", 2400, 606},    {"p_message3", 2400, 606},
-    {"p_message_log", 800, 1280}, {"p_select", 2400, 72},       {"anime_cursor", 352, 22},
-    {"p_volume", 512, 64},        {"ef_snow", 32, 32},          {"p_roses", 224, 32},
-    {"p_rosel", 336, 48},         {"pef_clo", 800, 600},        {"pef_cir", 800, 600},
-    {"p_save", 800, 860},         {"p_load", 800, 860},         {"map_thumb", 120, 90},
-    {"p_config_a", 800, 826},    {"p_config_b", 800, 826},     {"p_window_a_sam", 40, 22},
-    {"p_window_b_sam", 40, 22},   {"p_window_c_sam", 40, 22},   {"p_cg", 800, 934},
-    {"p_memory", 800, 934},       {"p_music", 1014, 1408},      {"p_map", 800, 1210},
+    {"plogo", 800, 600},          {"pwarn", 800, 600},        {"p_title_trial", 800, 952},
+    {"p_title_a", 800, 6600},     {"p_title_b", 800, 832},    {"p_MsgBox20", 500, 564},
+    {"p_message", 2400, 606},     {"p_message2", 2400, 606},  {"p_message3", 2400, 606},
+    {"p_message_log", 800, 1280}, {"p_select", 2400, 72},     {"anime_cursor", 352, 22},
+    {"p_volume", 512, 64},        {"ef_snow", 32, 32},        {"p_roses", 224, 32},
+    {"p_rosel", 336, 48},         {"pef_clo", 800, 600},      {"pef_cir", 800, 600},
+    {"p_save", 800, 860},         {"p_load", 800, 860},       {"map_thumb", 120, 90},
+    {"p_config_a", 800, 1098},    {"p_config_b", 800, 894},   {"p_window_a_sam", 40, 22},
+    {"p_window_b_sam", 40, 22},   {"p_window_c_sam", 40, 22}, {"p_cg", 800, 934},
+    {"p_memory", 800, 934},       {"p_music", 1014, 1408},    {"p_map", 800, 1210},
     {"p_map_first", 800, 600},
 };
 
@@ -42,15 +42,24 @@ struct MaskRegion {
   RECT rect;
 };
 constexpr MaskRegion kMasks[] = {
-    {"p_message", {800, 0, 2400, 180}},      {"p_message", {65, 180, 1170, 202}},
-    {"p_message2", {800, 0, 2400, 180}},     {"p_message3", {800, 0, 2400, 180}},
-    {"p_MsgBox20", {0, 130, 240, 260}},      {"p_MsgBox20", {0, 390, 240, 520}},
-    {"p_MsgBox20", {66, 520, 198, 564}},     {"p_message_log", {0, 650, 800, 700}},
-    {"p_message_log", {0, 750, 800, 800}},   {"p_message_log", {60, 800, 90, 1251}},
-    {"p_message_log", {112, 800, 156, 822}}, {"p_message_log", {226, 1246, 408, 1280}},
-    {"p_select", {800, 0, 1600, 72}},        {"anime_cursor", {176, 0, 352, 22}},
-    {"ef_snow", {0, 0, 16, 32}},             {"p_roses", {0, 16, 224, 32}},
-    {"p_rosel", {0, 24, 336, 48}},           {"p_map", {356, 644, 534, 1034}},
+    {"p_message", {800, 0, 2400, 180}},
+    {"p_message", {65, 180, 1170, 202}},
+    {"p_message2", {800, 0, 2400, 180}},
+    {"p_message3", {800, 0, 2400, 180}},
+    {"p_MsgBox20", {0, 130, 240, 260}},
+    {"p_MsgBox20", {0, 390, 240, 520}},
+    {"p_MsgBox20", {66, 520, 198, 564}},
+    {"p_message_log", {0, 650, 800, 700}},
+    {"p_message_log", {0, 750, 800, 800}},
+    {"p_message_log", {60, 800, 90, 1251}},
+    {"p_message_log", {112, 800, 156, 822}},
+    {"p_message_log", {226, 1246, 408, 1280}},
+    {"p_select", {800, 0, 1600, 72}},
+    {"anime_cursor", {176, 0, 352, 22}},
+    {"ef_snow", {0, 0, 16, 32}},
+    {"p_roses", {0, 16, 224, 32}},
+    {"p_rosel", {0, 24, 336, 48}},
+    {"p_map", {356, 644, 534, 1034}},
 };
 
 class DemoPicturesTest : public ::testing::Test {

@@ -375,9 +375,10 @@ TEST(TrialTitle, ShowsTheCompletionMarkOnceTheStoryHasBeenPlayedToItsEnd) {
                          &run.output);
     ASSERT_EQ(run.code, 0) << run.output;
     Picture menu = run.Shot("menu.png");
-    // The mark is the picture's (0,600)-(440,890) drawn at the top left: a gold disc at (220, 145).
-    EXPECT_EQ(menu.At(220, 145) == 0xC89628u, c.mark) << "flag " << c.flag;
-    EXPECT_EQ(menu.At(400, 150) == kTrialPanel, !c.mark) << "flag " << c.flag;
+    // The mark is the picture's (0,600)-(440,890) drawn at the top left: a gold medal at
+    // (56, 54) in the sky, which leaves the title panel and the buttons as they were.
+    EXPECT_EQ(menu.At(30, 54) == 0xC89628u, c.mark) << "flag " << c.flag;
+    EXPECT_EQ(menu.At(400, 150), kTrialPanel) << "flag " << c.flag;
   }
 }
 

@@ -118,9 +118,6 @@ def button(img, x, y, w, h, jp, en=None, lit=False, size=None, base=None):
     face = GOLD if lit else FACE
     edge = WHITE if lit else EDGE
     rounded(img, box, min(6, h // 4), face, edge, 2)
-    if lit:
-        # A soft highlight across the top half makes the lit state read as pressed forward.
-        rounded(img, (x + 3, y + 3, x + w - 3, y + h // 2), 3, lighter(GOLD, 12))
     label(img, box, jp, en, INK if lit else WHITE, gloss=(110, 70, 40) if lit else (170, 180, 220),
           size=size)
 
