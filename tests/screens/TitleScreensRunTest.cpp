@@ -412,7 +412,7 @@ TEST(TrialTitle, ANewGameAfterTheEndStartsFromAClearedRecord) {
                        &run.output);
   ASSERT_EQ(run.code, 0) << run.output;
   // Back on the trial title, with the completion mark of a story played to its end.
-  EXPECT_EQ(run.Shot("again.png").At(220, 145), 0xC89628u);
+  EXPECT_EQ(run.Shot("again.png").At(30, 54), 0xC89628u);
   EXPECT_TRUE(ShowsGameScreen(run.Shot("second.png")));
 
   SaveStore store;
