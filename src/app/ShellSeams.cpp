@@ -239,7 +239,24 @@ void ShellSeams::InitMessageWindow() {
     Platform* p = ActivePlatform();
     return p ? p->CursorPos() : POINT{0, 0};
   };
-  hooks.input = &TheInputState();
+  hooks.clearAreas = [] { TheInputState().ClearAreas(); };
+  hooks.setArea = [](int index, int x, int y, int width, int height) {
+    TheInputState().SetArea(index, x, y, width, height);
+  };
+  // The typing delay goes to the game screen; the modes to whichever screen is showing.
+  hooks.setTypeDelay = [](int delay) {
+    AppServices* services = Services();
+    if (Scene* game = services ? services->GetScene(ToInt(SceneId::kGame)) : nullptr) {
+      game->SetTypeDelay(delay);
+    }
+  };
+  hooks.requestMode = [](int mode) {
+    AppServices* services = Services();
+    if (Scene* scene = services ? services->GetScene(services->CurrentScene()) : nullptr) {
+      scene->SetMode(mode);
+    }
+  };
+  hooks.caption = app.title;
   // The wait cursor goes where the message window's typing stopped, over what is there now.
   hooks.showWaitMarker = [](int x, int y, int /*kind*/) {
     GameHud& hud = TheGameHud();
@@ -273,6 +290,7 @@ void ShellSeams::InitTransitions() {
   hooks.loadPicture = [&app](Surface* s, const ByteString& name) {
     return app.dataLocation.LoadPicture(s, name);
   };
+  hooks.caption = app.title;
   TheTransitionEngine().Init(app.Output(), app.outputDepth, std::move(hooks));
 }
 

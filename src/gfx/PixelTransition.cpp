@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "app/AppServices.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/PixelType.h"
 #include "gfx/SurfaceList.h"
@@ -105,10 +104,8 @@ void BlurPixels(Surface* a, Surface* z) {
 }
 
 // The level lists of the pattern wipe could not be made. "Could not allocate memory"
-void ReportNoMemory() {
-  AppServices* services = Services();
-  ShowMessageBox(ByteString(Utf8ToSjis("メモリ確保に失敗しました")),
-                 services ? services->Title() : ByteString(), MB_ICONWARNING);
+void ReportNoMemory(const ByteString& caption) {
+  ShowMessageBox(ByteString(Utf8ToSjis("メモリ確保に失敗しました")), caption, MB_ICONWARNING);
 }
 
 }  // namespace
@@ -369,7 +366,7 @@ bool PixelTransition::PatternWipe(const TransitionParams& params) {
   for (int level = 0; level < 32; ++level) count[level + 1] += count[level];
   std::unique_ptr<std::uint32_t[]> lists(new (std::nothrow) std::uint32_t[count[32] + 1]);
   if (!lists) {
-    ReportNoMemory();
+    ReportNoMemory(engine.hooks.caption);
     engine.ReturnTemporary(t);
     engine.ReleaseWork();
     return false;

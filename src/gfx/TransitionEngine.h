@@ -42,6 +42,7 @@ struct TransitionHooks {
   std::function<void()> serviceMusic;   // what the window procedure does on the stream tick
   std::function<void()> pumpMessage;    // take at most one window message and dispatch it
   std::function<int(Surface*, const ByteString&)> loadPicture;  // 1 when loaded
+  ByteString caption;  // of the engine's message boxes: the game title (Shift-JIS)
 };
 
 // The caller's parameter block: 32-bit signed little-endian integers, and for effect 50 a picture

@@ -2,7 +2,6 @@
 // scrollbar, and voice icons that replay a line's voice.
 #include <cmath>
 
-#include "app/InputState.h"
 #include "gfx/BlitSurface.h"
 #include "text/MessageWindow.h"
 
@@ -53,7 +52,7 @@ void MessageWindow::OpenBacklog() {
     back->BltMask(0, 550, logSheet, &bottom, logSheet, 0, 750);
     back->BltMask(kTrackX, kTrackTop, logSheet, &track, logSheet, 60, 800);
   }
-  if (hooks.input) hooks.input->ClearAreas();
+  if (hooks.clearAreas) hooks.clearAreas();
   entryCount = kLogEntries;
   for (int i = 0; i < kLogEntries; ++i) {
     const auto empty = [](const ByteString* s) { return !s || s->Empty(); };
@@ -63,11 +62,11 @@ void MessageWindow::OpenBacklog() {
     }
   }
   scroll = 0;
-  if (hooks.input) {
-    hooks.input->SetArea(kAreaScrollbar, kTrackX, kTrackTop, 30, kTrackHeight);
+  if (hooks.setArea) {
+    hooks.setArea(kAreaScrollbar, kTrackX, kTrackTop, 30, kTrackHeight);
     for (int row = 0; row < 3; ++row)
-      hooks.input->SetArea(kAreaFirstVoice + row, kIconX, 360 - kRowPitch * row, 22, 22);
-    hooks.input->SetArea(kAreaReturn, 590, 512, 182, 34);
+      hooks.setArea(kAreaFirstVoice + row, kIconX, 360 - kRowPitch * row, 22, 22);
+    hooks.setArea(kAreaReturn, 590, 512, 182, 34);
   }
 }
 

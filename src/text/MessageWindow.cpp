@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "app/AppServices.h"
-#include "app/Scene.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/SurfaceList.h"
 #include "platform/Platform.h"
@@ -77,7 +75,6 @@ void MessageWindow::SetHooks(MessageWindowHooks h) {
                                                                   system_data::kTextColours.offset);
 }
 
-AppServices* MessageWindow::App() const { return hooks.app ? hooks.app : Services(); }
 
 BlitSurface* MessageWindow::DefaultTarget() const {
   return hooks.surfaces ? hooks.surfaces->BackSurface() : nullptr;
@@ -244,12 +241,10 @@ ByteString MessageWindow::Convert(const ByteString& s) const {
 
 void MessageWindow::ReportOutOfMemory() {
   const ByteString text(kOutOfMemoryText);
-  AppServices* app = App();
-  const ByteString caption = app ? app->Title() : ByteString();
   if (hooks.messageBox)
-    hooks.messageBox(text, caption);
+    hooks.messageBox(text, hooks.caption);
   else
-    ShowMessageBox(text, caption, MB_ICONWARNING);
+    ShowMessageBox(text, hooks.caption, MB_ICONWARNING);
 }
 
 void MessageWindow::PushEntry(const ByteString* voice, const ByteString* name,
@@ -434,18 +429,14 @@ int MessageWindow::TypeStep(BlitSurface* target, int entry, int logFlag) {
   DrawCell(target, cell, entry, logFlag);
   lastTypedDelay = cell.delay;
   lastTypedMark = cell.mark;
-  AppServices* app = App();
-  if (app) {
-    if (Scene* game = app->GetScene(ToInt(SceneId::kGame))) game->SetTypeDelay(cell.delay);
-  }
+  if (hooks.setTypeDelay) hooks.setTypeDelay(cell.delay);
   const int markX = textRect.left + cell.dstX + cell.width;
   const int markY = textRect.top + cell.dstY + cell.height - 22;
-  auto currentScene = [app]() { return app ? app->GetScene(app->CurrentScene()) : nullptr; };
   // The backlog types the newest entry too (log flag 1); it must not move the game screen to a
   // click wait or the end of a page while the player reads back.
   const bool shownMessage = entry == 0 && logFlag == 0;
   if (shownMessage && cell.mark == kMarkClickWait) {
-    if (Scene* s = currentScene()) s->SetMode(kModeClickWait);
+    if (hooks.requestMode) hooks.requestMode(kModeClickWait);
     if (hooks.showWaitMarker) hooks.showWaitMarker(markX, markY, kModeClickWait);
   }
   if (cell.next && cell.next->valid) {
@@ -453,7 +444,7 @@ int MessageWindow::TypeStep(BlitSurface* target, int entry, int logFlag) {
     return 1;
   }
   if (shownMessage) {
-    if (Scene* s = currentScene()) s->SetMode(kModeEndOfPage);
+    if (hooks.requestMode) hooks.requestMode(kModeEndOfPage);
     if (hooks.showWaitMarker) hooks.showWaitMarker(markX, markY, kModeEndOfPage);
   }
   typingCursor = nullptr;

@@ -15,9 +15,7 @@
 
 namespace kestra {
 
-class AppServices;
 class BlitSurface;
-class InputState;
 class SaveRecord;
 class Surface;
 class SurfaceList;
@@ -51,8 +49,14 @@ struct MessageWindowHooks {
   std::function<void(int x, int y, int kind)> showWaitMarker;
   std::function<void(const ByteString&)> playVoice;  // the voice channel
   std::function<POINT()> cursorPos;                  // client pixels (backlog scrollbar)
-  InputState* input = nullptr;                       // hit areas of the backlog
-  AppServices* app = nullptr;                        // null: the installed services
+  // The backlog's hit areas: all cleared, then one set (index, x, y, width, height).
+  std::function<void()> clearAreas;
+  std::function<void(int index, int x, int y, int width, int height)> setArea;
+  // The game screen takes each typed character's delay; the screen on show is asked for the
+  // click-wait (12) and end-of-page (13) modes when typing reaches them.
+  std::function<void(int delay)> setTypeDelay;
+  std::function<void(int mode)> requestMode;
+  ByteString caption;  // of the window's message boxes: the game title (Shift-JIS)
   std::function<void(const ByteString& text, const ByteString& caption)> messageBox;
   ByteString dataDir;  // where "fonttype.txt" lies
   int outputDepth = 24;
@@ -162,7 +166,6 @@ class MessageWindow {
   BlitSurface* DefaultTarget() const;
   BlitSurface* NewSurface(int kind, int width, int height, std::uint32_t fill);
   void ReleaseSurface(BlitSurface*& s);
-  AppServices* App() const;
   ByteString Convert(const ByteString& s) const;
   void WriteLastMessage(const ByteString* name, const ByteString* text);
   void DrawCell(BlitSurface* target, const GlyphCell& cell, int entry, int logFlag);

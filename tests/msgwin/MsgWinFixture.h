@@ -119,8 +119,13 @@ class MsgWinTest : public ::testing::Test {
     };
     h.live = &live;
     h.system = &system;
-    h.app = &app;
-    h.input = &input;
+    h.setTypeDelay = [this](int delay) { app.game.SetTypeDelay(delay); };
+    h.requestMode = [this](int mode) { app.game.SetMode(mode); };
+    h.caption = app.title;
+    h.clearAreas = [this] { input.ClearAreas(); };
+    h.setArea = [this](int i, int x, int y, int width, int height) {
+      input.SetArea(i, x, y, width, height);
+    };
     h.messageBox = [this](const ByteString& text, const ByteString&) {
       boxes.push_back(std::string(text.View()));
     };
