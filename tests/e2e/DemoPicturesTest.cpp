@@ -1,7 +1,8 @@
-// The built demo game holds every fixed-name system picture the screens load, large enough for
-// the regions they read, with masks drawn as pure greys.
+// The built demo game holds every fixed-name picture the screens load (the system sheets and the
+// thumbnail sheets), large enough for the regions they read, with masks drawn as pure greys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/DataLocation.h"
@@ -87,6 +88,21 @@ TEST_F(DemoPicturesTest, EverySystemPictureIsInTheArchiveAndHoldsItsRegions) {
     ASSERT_EQ(location.LoadPicture(surface, s.name), 1);
     EXPECT_GE(surface->Width(), s.width);
     EXPECT_GE(surface->Height(), s.height);
+  }
+  // The gallery's and the replay list's thumbnail sheets: every tab can be clicked, so every
+  // page has its sheet, 12 (or 8) cells of 160x120 in rows of four.
+  for (int page = 1; page <= 13; ++page) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p_cgtn%02d", page);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(location.LoadPicture(surface, name), 1);
+    EXPECT_GE(surface->Width(), 640);
+    EXPECT_GE(surface->Height(), 360);
+    if (page > 8) continue;
+    std::snprintf(name, sizeof name, "p_metn%02d", page);
+    ASSERT_EQ(location.LoadPicture(surface, name), 1);
+    EXPECT_GE(surface->Width(), 640);
+    EXPECT_GE(surface->Height(), 240);
   }
   EXPECT_TRUE(platform.MessageBoxes().empty());
 }

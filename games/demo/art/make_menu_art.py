@@ -245,28 +245,40 @@ def town(img):
     """The map: a small harbour town at dusk, seen from above, with a pin at every place."""
     a.vgradient(img, (0, 0, 800, 600), (74, 96, 74), (52, 74, 60))
     d = ImageDraw.Draw(img)
-    # The sea along the left and bottom edges, a river through the middle.
-    d.polygon([(0, 300), (40, 330), (70, 420), (150, 470), (240, 600), (0, 600)],
-              fill=(52, 92, 150))
-    d.line([(800, 250), (700, 300), (640, 400), (520, 470), (380, 520), (240, 600)],
-           fill=(64, 110, 170), width=26)
+    # A bay in the north west: the harbour, the seaside and the lighthouse's cape on its
+    # shore, the observatory on the headland above it; a river runs in from the east.
+    bay = [(0, 150), (70, 182), (150, 190), (210, 215), (245, 238), (300, 236), (345, 180),
+           (368, 125), (362, 50), (340, 0), (150, 0), (140, 40), (110, 80), (70, 130), (0, 140)]
+    d.polygon([(x + 3, y + 3) for x, y in bay], fill=(200, 190, 140))  # the beach
+    d.polygon(bay, fill=(52, 92, 150))
+    for k in range(8):  # a few wave marks
+        x, y = 170 + (k * 53) % 160, 30 + (k * 37) % 150
+        if y < 150 or x > 200:
+            d.arc([x, y, x + 14, y + 8], 200, 340, fill=(96, 140, 196), width=1)
+    d.line([(800, 300), (720, 320), (640, 300), (560, 320), (470, 330), (400, 300), (330, 250),
+            (296, 234)], fill=(64, 110, 170), width=18, joint="curve")
     for k in range(6):  # fields in the north east
         x, y = 600 + 30 * (k % 3), 190 + 24 * (k // 3)
         d.rectangle([x, y, x + 26, y + 20], fill=(96, 118, 76), outline=(84, 104, 70))
     pin = {p: (x + 13, y + 19) for p, (x, y) in PLACE_AREAS.items()}
     roads = [(1, 2), (2, 3), (1, 4), (1, 5), (1, 7), (4, 9), (4, 6), (6, 8), (9, 10), (5, 3),
-             (4, 10), (7, 2)]
+             (7, 2)]
     for p, q in roads:
         d.line([pin[p], pin[q]], fill=(196, 186, 150), width=7)
     for p, q in roads:
         d.line([pin[p], pin[q]], fill=(226, 214, 176), width=3)
     # Woods and houses as texture.
+    water = Image.new("L", (800, 600), 0)
+    ImageDraw.Draw(water).polygon(bay, fill=255)
+    ImageDraw.Draw(water).polygon([(x + 3, y + 3) for x, y in bay], fill=255)
     for k in range(40):
         x, y = (k * 173) % 760 + 20, (k * 97) % 560 + 20
-        d.ellipse([x, y, x + 12, y + 12], fill=(46, 80, 52))
+        if not water.getpixel((x + 6, y + 6)):
+            d.ellipse([x, y, x + 12, y + 12], fill=(46, 80, 52))
     for k in range(30):
         x, y = (k * 211 + 60) % 700 + 50, (k * 137 + 40) % 480 + 40
-        d.rectangle([x, y, x + 8, y + 6], fill=(160, 120, 100))
+        if not water.getpixel((x + 4, y + 3)):
+            d.rectangle([x, y, x + 8, y + 6], fill=(160, 120, 100))
     for place, (x, y) in PLACE_AREAS.items():
         jp, en = PLACES[place]
         # A pin and the place's name in quiet type: a place not offered stays readable but

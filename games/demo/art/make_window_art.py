@@ -46,7 +46,9 @@ def window_picture(img, face, edge, plate):
 def frame_mask(d, w, h):
     """Where the window picture is opaque: the border lines, the plate and the button strip."""
     x0, y0, x1, y1 = FRAME
-    d.rounded_rectangle([x0, y0, x1 - 1, y1 - 1], 12, outline=255, width=3)
+    # Inside the frame the window's face is laid thinly over the see-through panel, which
+    # gives the glass its colour.
+    d.rounded_rectangle([x0, y0, x1 - 1, y1 - 1], 12, fill=90, outline=255, width=3)
     d.rounded_rectangle([x0 + 6, y0 + 6, x1 - 7, y1 - 7], 8, outline=200)
     d.rounded_rectangle([PLATE[0], PLATE[1], PLATE[2] - 1, PLATE[3] - 1], 8, fill=235)
     d.line([(PLATE[2] + 10, 44), (STRIP[0] - 6, 44)], fill=200, width=1)
