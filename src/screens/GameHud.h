@@ -59,6 +59,8 @@ class GameHud final : public HudService {
   // Character animations are not drawn yet; these keep their place in the frame.
   void StopAnimations(int /*slot*/) {}
   void DrawAnimations(BlitSurface* /*target*/) {}
+  // The define file's loop animations of a full picture, drawn over `picture` once they run.
+  void StartFullAnimations(const ByteString& /*name*/, BlitSurface* /*picture*/) {}
 
   // HudService.
   void HideWaitCursor() override { cursorVisible = 0; }

@@ -2,10 +2,13 @@
 #include "screens/SceneFactory.h"
 
 #include "screens/ConfigScene.h"
+#include "screens/GalleryScene.h"
 #include "screens/GameScreen.h"
 #include "screens/LogoScene.h"
 #include "screens/MapScene.h"
+#include "screens/MusicRoomScene.h"
 #include "screens/PlaceholderScene.h"
+#include "screens/ReplayScene.h"
 #include "screens/TitleScene.h"
 #include "screens/TrialTitleScene.h"
 
@@ -24,8 +27,11 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
     case SceneId::kGame:
       return std::make_unique<GameScreen>();
     case SceneId::kGallery:
+      return std::make_unique<GalleryScene>();
     case SceneId::kReplay:
+      return std::make_unique<ReplayScene>();
     case SceneId::kMusicRoom:
+      return std::make_unique<MusicRoomScene>();
     case SceneId::kSaveLoad:
       return std::make_unique<PlaceholderScene>(id);
     case SceneId::kMap:

@@ -104,6 +104,7 @@ int TitleScene::Step() {
     if (!opening || !opening->HasPixels()) LoadMenuPicture(opening, "p_title_a");
     ComposeMenu(false);
     TheTransitionEngine().Transition(opening, kMenuTransition);
+    TheScriptVM().SetReplayMode(0);
     TheScriptVM().Restart();
     LayoutAreas();
     hover = keySelection = previousSelection = -1;
@@ -128,6 +129,7 @@ int TitleScene::Step() {
       TheTransitionEngine().Transition(work, kMenuTransition);
       state = kMenu;
       StartMusic();
+      TheScriptVM().SetReplayMode(0);
       TheScriptVM().Restart();
       LayoutAreas();
       hover = keySelection = previousSelection = -1;

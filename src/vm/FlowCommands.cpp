@@ -65,6 +65,9 @@ int SaveStatus(ScriptVM& vm, const VmCommand& c) {
 }
 
 int AutoSave(ScriptVM& vm, const VmCommand& c) {
+  // A replayed scene runs on a cleared live record: saving it would put the replay over one of
+  // the player's games.
+  if (vm.ReplayMode() == 1) return c.opcode;
   vm.SaveGame(c.Int(0));
   return c.opcode;
 }

@@ -207,6 +207,12 @@ int ScriptVM::SetPosition(std::uint32_t position) {
   return 1;
 }
 
+bool ScriptVM::InCommandStream(std::uint32_t position) const {
+  const std::uint32_t labelTable = scenario.tables.labelTable;
+  return labelTable > kFirstCommand && labelTable <= scenario.commands.size() &&
+         position >= kFirstCommand && position < labelTable;
+}
+
 void ScriptVM::SkipToChoice(int chosen) {
   chosenCase = chosen;
   for (;;) {

@@ -97,7 +97,11 @@ class ScriptVM {
   void SkipToChoice(int chosen);
   // The stage back to its start state and the PC at the first command.
   void Restart();
+  // 1 while a scene chosen in the replay list is played: the story's end-of-scene command goes
+  // back to the list, and the story neither saves games nor marks CGs by number.
   void SetReplayMode(int value) { replayMode = static_cast<std::uint8_t>(value); }
+  // True when `position` lies inside the command stream (a replayed scene's recorded start).
+  bool InCommandStream(std::uint32_t position) const;
   // The script's event areas become the enabled hit areas of InputState (all others off).
   void InstallEventAreas();
 

@@ -303,7 +303,11 @@ TEST(Title, EachButtonOpensItsScreen) {
     s.After(1000, "click 10 10");
     s.After(1000, "click " + std::to_string(r.right - 1) + " " + std::to_string(r.bottom - 1));
     s.After(800, "shot after.png");
-    if (c.scene == SceneId::kConfig) s.After(100, "key ESCAPE").After(1000, "shot back.png");
+    const bool extra = c.scene == SceneId::kGallery || c.scene == SceneId::kReplay ||
+                       c.scene == SceneId::kMusicRoom;
+    if (c.scene == SceneId::kConfig || extra) {
+      s.After(100, "key ESCAPE").After(1000, "shot back.png");
+    }
     s.After(100, "quit");
     DemoRun run = RunDemo("title-button", s.text, MapGame());
     ASSERT_EQ(run.code, 0) << run.output;
@@ -315,6 +319,11 @@ TEST(Title, EachButtonOpensItsScreen) {
       EXPECT_TRUE(TitleMenuShown(run.Shot("back.png"))) << "the settings return to the title";
     } else if (c.scene == SceneId::kGame) {
       EXPECT_TRUE(ShowsGameScreen(after)) << "a new game types its first message";
+    } else if (extra) {
+      // The gallery, the replay list and the music room take the screen; Esc brings the menu back.
+      EXPECT_FALSE(TitleMenuShown(after));
+      EXPECT_FALSE(IsPlaceholder(after, c.scene));
+      EXPECT_TRUE(TitleMenuShown(run.Shot("back.png"))) << "Esc returns to the title";
     } else {
       EXPECT_TRUE(IsPlaceholder(after, c.scene));
       EXPECT_EQ(ModeBlocks(after), c.mode);
