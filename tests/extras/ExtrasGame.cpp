@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "audio/WavFile.h"
 #include "common/TestPaths.h"
 #include "platform/Encoding.h"
 #include "screens/GallerySceneGrid.h"
@@ -87,7 +90,7 @@ Canvas PageSheet(int cells, int tabs) {
     RECT r = grid::CellRect(i);
     c.Fill(r.left - 3, r.top - 3, r.right - r.left + 6, r.bottom - r.top + 6, art::kWell);
   }
-  for (int k = 0; k < 13; ++k) {
+  for (int k = 0; k < tabs; ++k) {
     RECT r = grid::TabRect(k);
     c.Fill(r.left - 2, r.top - 2, 44, 34, art::kWell);
   }
@@ -257,6 +260,51 @@ ExtrasRun RunExtras(const std::string& name, const std::string& game, const std:
   if (!audioOut.empty()) command += " --audio-out " + audioOut;
   run.code = RunCommand(command, &run.output);
   return run;
+}
+
+bool Capture::Load(const std::string& path) {
+  const std::string file = ReadFileBytes(path);
+  WavInfo info;
+  if (ParseWav(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), file.size(),
+               info) != SoundFileResult::kOk ||
+      info.format.channels != 2 || info.format.bits != 16 || info.format.rate != 44100)
+    return false;
+  samples.resize(info.dataSize / 2);
+  std::memcpy(samples.data(), file.data() + info.dataOffset, samples.size() * 2);
+  return true;
+}
+
+namespace {
+std::pair<std::size_t, std::size_t> Frames(const Capture& c, int fromMs, int toMs) {
+  const std::size_t frames = c.samples.size() / 2;
+  const auto at = [&](int ms) { return std::min(frames, static_cast<std::size_t>(ms) * 441 / 10); };
+  return {at(fromMs), at(toMs)};
+}
+}  // namespace
+
+double Capture::Period(int fromMs, int toMs) const {
+  const auto [from, to] = Frames(*this, fromMs, toMs);
+  int changes = 0, sign = 0;
+  std::size_t first = 0, last = 0;
+  for (std::size_t f = from; f < to; ++f) {
+    const int v = samples[2 * f];
+    const int s = v > 0 ? 1 : v < 0 ? -1 : 0;
+    if (s == 0) continue;
+    if (sign != 0 && s != sign) {
+      if (changes == 0) first = f;
+      last = f;
+      ++changes;
+    }
+    sign = s;
+  }
+  return changes < 3 ? 0.0 : 2.0 * static_cast<double>(last - first) / (changes - 1);
+}
+
+double Capture::Level(int fromMs, int toMs) const {
+  const auto [from, to] = Frames(*this, fromMs, toMs);
+  double sum = 0;
+  for (std::size_t f = from; f < to; ++f) sum += double(samples[2 * f]) * samples[2 * f];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
 Script& Script::After(int ms, const std::string& action) {

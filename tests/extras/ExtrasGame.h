@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "e2e/E2eRun.h"
 #include "platform/WinTypes.h"
@@ -52,6 +53,16 @@ struct ExtrasRun {
 // sound goes to that WAV.
 ExtrasRun RunExtras(const std::string& name, const std::string& game, const std::string& saveDir,
                     const std::string& script, const std::string& audioOut = "");
+
+// The mixed sound of a run (--audio-out), read back by engine time.
+struct Capture {
+  std::vector<std::int16_t> samples;  // stereo frames at 44.1 kHz from the start of the run
+  bool Load(const std::string& path);
+  // The left channel's mean period in samples between fromMs and toMs (from its sign changes),
+  // 0 when it does not change sign there; and its RMS level.
+  double Period(int fromMs, int toMs) const;
+  double Level(int fromMs, int toMs) const;
+};
 
 // Timed input lines, each a given time after the one before.
 struct Script {
