@@ -105,7 +105,8 @@ void GalleryScene::ComposePage(BlitSurface* target) {
                   c == lit ? &grid::kPlaceholderLit : &grid::kPlaceholder);
     }
   }
-  grid::DrawTabsAndBack(target, background, TabCount(), page, lit == kBack);
+  const int litTab = lit >= kFirstTab && lit < kFirstTab + TabCount() ? lit - kFirstTab : -1;
+  grid::DrawTabsAndBack(target, background, TabCount(), page, litTab, lit == kBack);
 }
 
 void GalleryScene::ShowPage(int transition) {

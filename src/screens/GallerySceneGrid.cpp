@@ -15,6 +15,7 @@ constexpr int kTabX = 51;
 constexpr int kTabY = 51;
 constexpr int kTabStep = 47;
 constexpr int kTabRow = 600;
+constexpr int kLitTabRow = 630;
 constexpr int kCurrentTabRow = 660;
 
 bool Usable(const BlitSurface* s) { return s && s->HasPixels(); }
@@ -41,8 +42,11 @@ RECT TabRect(int k) {
   return RECT{x, kTabY, x + kTabWidth, kTabY + kTabHeight};
 }
 
-RECT TabImage(int k, bool current) {
-  const int x = kTabWidth * k, y = current ? kCurrentTabRow : kTabRow;
+RECT TabImage(int k, TabLook look) {
+  const int x = kTabWidth * k;
+  const int y = look == TabLook::kCurrent ? kCurrentTabRow
+                : look == TabLook::kLit   ? kLitTabRow
+                                          : kTabRow;
   return RECT{x, y, x + kTabWidth, y + kTabHeight};
 }
 
@@ -61,11 +65,14 @@ void LayoutPage(int firstCell, int cells, int firstTab, int tabs, int backArea) 
                 kBackRect.bottom - kBackRect.top);
 }
 
-void DrawTabsAndBack(BlitSurface* target, BlitSurface* sheet, int tabs, int currentTab,
+void DrawTabsAndBack(BlitSurface* target, BlitSurface* sheet, int tabs, int currentTab, int litTab,
                      bool backLit) {
   if (!target || !Usable(sheet)) return;
   for (int k = 0; k < tabs; ++k) {
-    const RECT image = TabImage(k, k == currentTab);
+    const TabLook look = k == currentTab ? TabLook::kCurrent
+                         : k == litTab   ? TabLook::kLit
+                                         : TabLook::kNormal;
+    const RECT image = TabImage(k, look);
     const RECT at = TabRect(k);
     target->Blt(at.left, at.top, sheet, &image);
   }

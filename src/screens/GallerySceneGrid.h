@@ -12,6 +12,7 @@ class BlitSurface;
 //
 //   (0,0)-(800,600)   the background, with the frames of the cells, tabs and back button
 //   row y = 600       tab k of a page that is not shown, 40x30, at x = 40·k
+//   row y = 630       the same tab under the pointer or the keyboard
 //   row y = 660       tab k of the page shown, 40x30, at x = 40·k
 //   (0,690)-(162,812) the placeholder of an entry not seen or not reached yet
 //   (0,812)-(162,934) the same placeholder, highlighted (under the pointer or the keyboard)
@@ -46,13 +47,15 @@ POINT ThumbAt(int i);
 RECT ThumbSource(int i);
 // Tab k on the screen and its picture in the sheet.
 RECT TabRect(int k);
-RECT TabImage(int k, bool current);
+enum class TabLook { kNormal, kLit, kCurrent };
+RECT TabImage(int k, TabLook look);
 
 // Lays out the page's hit areas: cells firstCell.., tabs firstTab.. (only `tabs` of them, the
 // others stay disabled) and the back button. ClearAreas first.
 void LayoutPage(int firstCell, int cells, int firstTab, int tabs, int backArea);
-// The tabs (the current one marked) and the back button, from the sheet onto `target`.
-void DrawTabsAndBack(BlitSurface* target, BlitSurface* sheet, int tabs, int currentTab,
+// The tabs (the current one marked, tab `litTab` highlighted unless it is current) and the back
+// button, from the sheet onto `target`.
+void DrawTabsAndBack(BlitSurface* target, BlitSurface* sheet, int tabs, int currentTab, int litTab,
                      bool backLit);
 // The highlight of a selected cell that shows a thumbnail.
 void DrawCellFrame(BlitSurface* target, BlitSurface* sheet, int cell);

@@ -16,7 +16,8 @@ namespace kestra {
 namespace {
 
 constexpr int kEnterTransition = 20;
-constexpr int kColumnX[] = {24, 280, 536};
+constexpr int kFirstColumnX = 36;
+constexpr int kColumnStep = 345;
 constexpr int kFirstRowY = 63;
 constexpr int kRowStep = 53;
 constexpr int kLabelRow = 600;
@@ -41,14 +42,14 @@ bool IsCurrent(const Scene* scene) {
 bool Usable(const BlitSurface* s) { return s && s->HasPixels(); }
 
 RECT ButtonImage(int index, bool lit) {
-  const int x = (2 * index + (lit ? 1 : 0)) * kButtonWidth;
-  return RECT{x, kButtonRow, x + kButtonWidth, kButtonRow + kButtonHeight};
+  const int x = index * kButtonWidth, y = kButtonRow + (lit ? kButtonHeight : 0);
+  return RECT{x, y, x + kButtonWidth, y + kButtonHeight};
 }
 
 }  // namespace
 
 RECT MusicRoomScene::TrackRect(int i) {
-  const int x = kColumnX[i / kRows], y = kFirstRowY + kRowStep * (i % kRows);
+  const int x = kFirstColumnX + kColumnStep * (i / kRows), y = kFirstRowY + kRowStep * (i % kRows);
   return RECT{x, y, x + kLabelWidth, y + kLabelHeight};
 }
 
@@ -122,7 +123,7 @@ void MusicRoomScene::DrawLabels(BlitSurface* target) {
   target->Blt(0, 0, sheet, &kBackground);
   const int lit = Highlighted();
   for (int i = 0; i < kTracks; ++i) {
-    const int form = (i == playing ? 2 : 0) + (i == lit ? 1 : 0);
+    const int form = i == playing ? 2 : i == lit ? 1 : 0;
     const int y = kLabelRow + kLabelHeight * i;
     const RECT image{form * kLabelWidth, y, (form + 1) * kLabelWidth, y + kLabelHeight};
     const RECT at = TrackRect(i);

@@ -8,22 +8,22 @@ namespace kestra {
 
 class BlitSurface;
 
-// "p_music" holds the background in (0,0)-(800,600) and, below it, each track's label in four
-// forms, 240x37, label i in the row y = 600 + 37·i: normal at x = 0, highlighted (under the pointer
-// or the keyboard) at x = 240, playing at x = 480, playing and highlighted at x = 720. Under the
-// labels, in the row y = 1340, the stop and back buttons, 182x34: stop at x = 0, stop highlighted
-// at 182, back at 364, back highlighted at 546.
+// "p_music" holds the background in (0,0)-(800,600) and, below it, each track's label in three
+// forms, 338x37, label i in the row y = 600 + 37·i: normal at x = 0, highlighted (under the
+// pointer or the keyboard) at x = 338, playing at x = 676; the playing form wins when the playing
+// track is also highlighted. Under the labels the stop button at (0, 1340) and the back button at
+// (182, 1340), 182x34 each, with their highlighted forms 34 pixels lower.
 //
-// The tracks stand in three columns of 8, 8 and 4. The columns are 240 wide at x = 24, 280 and
-// 536, so that the third one lies on the screen (338-wide columns 345 apart would put tracks 16
-// to 19 mostly past its right edge). Track i plays background music number i + 1.
+// The tracks stand where the design puts them, in three columns of 8, 8 and 4, 345 pixels apart,
+// so the third column lies mostly past the right edge of the screen: its labels begin with their
+// number, which stays in sight, and the arrow keys reach them like any other.
 class MusicRoomScene final : public Scene {
  public:
   enum State { kFirstEntry = 0, kRoom = 3 };
   enum Area { kFirstTrack = 0, kBack = 20, kStop = 21 };
   static constexpr int kTracks = 20;
   static constexpr int kRows = 8;
-  static constexpr int kLabelWidth = 240;
+  static constexpr int kLabelWidth = 338;
   static constexpr int kLabelHeight = 37;
   static constexpr RECT kBackRect{590, 512, 772, 546};
   static constexpr RECT kStopRect{55, 512, 237, 546};

@@ -130,7 +130,8 @@ void ReplayScene::ComposePage(BlitSurface* target) {
                   i == lit ? &grid::kPlaceholderLit : &grid::kPlaceholder);
     }
   }
-  grid::DrawTabsAndBack(target, background, kPages, page, lit == kBack);
+  const int litTab = lit >= kFirstTab && lit < kFirstTab + kPages ? lit - kFirstTab : -1;
+  grid::DrawTabsAndBack(target, background, kPages, page, litTab, lit == kBack);
   DrawCaption(target);
 }
 

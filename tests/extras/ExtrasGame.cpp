@@ -96,11 +96,15 @@ Canvas PageSheet(int cells, int tabs) {
   }
   c.Fill(grid::kBackRect.left - 3, grid::kBackRect.top - 3, 188, 40, art::kWell);
   for (int k = 0; k < tabs; ++k) {
-    RECT n = grid::TabImage(k, false), cur = grid::TabImage(k, true);
-    c.Fill(n, art::kTab);
-    c.Number(n.left + 8, n.top + 8, k + 1, 3, kWhite);
-    c.Fill(cur, art::kTabCurrent);
-    c.Number(cur.left + 8, cur.top + 8, k + 1, 3, kDark);
+    const std::pair<grid::TabLook, std::uint32_t> looks[] = {
+        {grid::TabLook::kNormal, art::kTab},
+        {grid::TabLook::kLit, art::kTabLit},
+        {grid::TabLook::kCurrent, art::kTabCurrent}};
+    for (const auto& [look, colour] : looks) {
+      const RECT r = grid::TabImage(k, look);
+      c.Fill(r, colour);
+      c.Number(r.left + 8, r.top + 8, k + 1, 3, look == grid::TabLook::kCurrent ? kDark : kWhite);
+    }
   }
   c.Fill(grid::kPlaceholder, art::kPlaceholder);
   c.Fill(grid::kPlaceholderLit, art::kPlaceholderLit);
@@ -129,25 +133,27 @@ Canvas ThumbSheet(int sheet, int cells) {
 
 Canvas MusicSheet() {
   using M = MusicRoomScene;
-  Canvas c(960, 1374, art::kMusicPage);
+  Canvas c(3 * M::kLabelWidth, 1408, art::kMusicPage);
   for (int i = 0; i < M::kTracks; ++i) {
     const RECT r = M::TrackRect(i);
     c.Fill(r.left - 2, r.top - 2, r.right - r.left + 4, r.bottom - r.top + 4, art::kWell);
-    const std::uint32_t forms[4] = {art::kLabel, art::kLabelLit, art::kLabelPlaying,
-                                    art::kLabelPlayingLit};
-    for (int form = 0; form < 4; ++form) {
+    const std::uint32_t forms[3] = {art::kLabel, art::kLabelLit, art::kLabelPlaying};
+    for (int form = 0; form < 3; ++form) {
       const int x = form * M::kLabelWidth, y = 600 + M::kLabelHeight * i;
       c.Fill(x, y, M::kLabelWidth, M::kLabelHeight, forms[form]);
-      c.Number(x + 12, y + 8, i + 1, 4, form >= 2 ? kDark : kWhite);
+      c.Number(x + 12, y + 8, i + 1, 4, form == 2 ? kDark : kWhite);
     }
   }
-  for (int b = 0; b < 4; ++b) {
-    const int x = b * 182;
-    c.Fill(x, 1340, 182, 34, b % 2 ? art::kButtonLit : art::kButton);
-    if (b < 2)
-      c.Fill(x + 80, 1348, 18, 18, kWhite);  // stop: a square
-    else
-      c.Fill(x + 70, 1352, 40, 10, kWhite);  // back: a bar
+  // Stop (a square) at x 0 and back (a bar) at x 182, each highlighted 34 rows lower.
+  for (int b = 0; b < 2; ++b) {
+    for (int lit = 0; lit < 2; ++lit) {
+      const int x = 182 * b, y = 1340 + 34 * lit;
+      c.Fill(x, y, 182, 34, lit ? art::kButtonLit : art::kButton);
+      if (b == 0)
+        c.Fill(x + 80, y + 8, 18, 18, kWhite);
+      else
+        c.Fill(x + 70, y + 12, 40, 10, kWhite);
+    }
   }
   return c;
 }
@@ -201,9 +207,18 @@ std::string MakeExtrasGame(const std::string& name, const std::string& defineSou
   if (ec) return {};
   fs::remove(dir + "/v2_sce.dat", ec);
   fs::remove(dir + "/v2_define.dat", ec);
+  // Loose pictures, so the fixture's sheets stand in for the demo's own.
+  const std::string cg = dir + "/cg/";
+  if (fs::exists(cg + "v2_gra.pck")) {
+#ifdef KESTRA_TOOL_BIN
+    if (RunCommand(std::string(KESTRA_TOOL_BIN) + " unpack " + cg + "v2_gra.pck " + cg) != 0)
+      return {};
+#endif
+    fs::remove(cg + "v2_gra.pck", ec);
+  }
+  for (const char* own : {"p_cg", "p_memory", "p_music"}) fs::remove(cg + own + ".cwp", ec);
   WriteFileBytes(dir + "/v2_sce.txt", Utf8ToSjis(scenario));
   WriteFileBytes(dir + "/v2_define.txt", Utf8ToSjis(defineSource));
-  const std::string cg = dir + "/cg/";
   bool ok = PageSheet(12, 13).Save(cg + "p_cg.bmp") && PageSheet(8, 8).Save(cg + "p_memory.bmp") &&
             MusicSheet().Save(cg + "p_music.bmp");
   for (int s = 1; s <= 3; ++s) {

@@ -16,16 +16,16 @@ namespace art {
 constexpr std::uint32_t kPage = 0x1E2A44;         // page background
 constexpr std::uint32_t kWell = 0x2E3C5C;         // the frame of a cell, tab or button
 constexpr std::uint32_t kTab = 0x50648C;          // a tab of a page not shown
+constexpr std::uint32_t kTabLit = 0x7C8CC0;       // the same under the pointer or the keyboard
 constexpr std::uint32_t kTabCurrent = 0xF0C878;   // the tab of the page shown
 constexpr std::uint32_t kPlaceholder = 0x505050;  // an entry not seen or not reached
 constexpr std::uint32_t kPlaceholderLit = 0x8C8C8C;
 constexpr std::uint32_t kButton = 0x50648C;  // back and stop
 constexpr std::uint32_t kButtonLit = 0xF0C878;
 constexpr std::uint32_t kFrame = 0xF0C878;  // the ring around a selected thumbnail
-constexpr std::uint32_t kLabel = 0x323864;  // music room labels: normal, lit, playing, both
+constexpr std::uint32_t kLabel = 0x323864;  // music room labels: normal, lit, playing
 constexpr std::uint32_t kLabelLit = 0x5A64A0;
 constexpr std::uint32_t kLabelPlaying = 0xC89628;
-constexpr std::uint32_t kLabelPlayingLit = 0xF0C878;
 constexpr std::uint32_t kMusicPage = 0x202030;
 // Thumbnail cell c of sheet s and CG picture i: distinct colours, so a shot names what it shows.
 std::uint32_t ThumbColour(int sheet, int cell);
@@ -36,8 +36,9 @@ std::uint32_t CgColour(int index);
 int TrackPeriod(int track);
 
 // A copy of the demo in scratch folder `name` with `defineSource` and `scenario` (UTF-8 sources,
-// compiled by kestra-tool), the gallery, replay and music room sheets, CG pictures named in
-// `cgNames` (space separated) and "bgm/01.wav" .. "bgm/20.wav". Empty when making it failed.
+// compiled by kestra-tool), its pictures as loose files with the gallery, replay and music room
+// sheets replaced by the fixture's, CG pictures named in `cgNames` (space separated) and
+// "bgm/01.wav" .. "bgm/20.wav". Empty when making it failed.
 std::string MakeExtrasGame(const std::string& name, const std::string& defineSource,
                            const std::string& scenario, const std::string& cgNames);
 

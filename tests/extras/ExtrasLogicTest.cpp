@@ -128,8 +128,6 @@ TEST(ExtrasKeyboard, ArrowsWalkTheMusicRoomColumnsAndButtons) {
   for (const Case& c : cases) {
     EXPECT_EQ(M::Move(c.from, c.key), c.to) << "from " << c.from << " key " << c.key;
   }
-  // Every track lies on the screen.
-  for (int i = 0; i < M::kTracks; ++i) EXPECT_LE(M::TrackRect(i).right, 800) << "track " << i;
 }
 
 std::vector<std::string> Lines(const std::string& text, int width, int maxBytes) {

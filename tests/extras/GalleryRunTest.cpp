@@ -74,6 +74,8 @@ TEST(Gallery, GridShowsSeenEntriesAndPlaceholdersAndPagesThroughTheSeenPictures)
   s.After(100, "key LEFT").After(1200, "shot back13.png");
   s.After(100, "key ESCAPE").After(1200, "shot page2.png");
   s.After(100, "wheel 1").After(300, "shot page1.png");
+  s.After(100, "move " + std::to_string(grid::TabRect(1).left + 5) + " 60");
+  s.After(200, "shot tab-hover.png");
   s.After(100, "key ESCAPE").After(1500, "shot title.png").After(100, "quit");
   ExtrasRun run = RunExtras("gallery", GalleryGame(), SeenSaves("gallery-saves"), s.text);
   ASSERT_EQ(run.code, 0) << run.output;
@@ -109,6 +111,7 @@ TEST(Gallery, GridShowsSeenEntriesAndPlaceholdersAndPagesThroughTheSeenPictures)
   const Picture page1 = run.Shot("page1.png");
   EXPECT_EQ(TabPixel(page1, 0), art::kTabCurrent) << "the wheel wraps over the two pages";
   EXPECT_EQ(ThumbPixel(page1, 0), art::ThumbColour(1, 0));
+  EXPECT_EQ(TabPixel(run.Shot("tab-hover.png"), 1), art::kTabLit);
   EXPECT_NE(run.Shot("title.png").At(50, 50), art::kPage) << "Esc leaves for the title";
 }
 

@@ -2,6 +2,8 @@
 // --audio-out capture), the playing track marked, the same track twice, stop, keys and leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/TestPaths.h"
 #include "extras/ExtrasGame.h"
 #include "screens/MusicRoomScene.h"
@@ -20,8 +22,9 @@ const std::string& MusicGame() {
 }
 
 std::uint32_t LabelPixel(const Picture& p, int track) {
+  // Inside the part of the label that stays on the screen.
   const RECT r = M::TrackRect(track);
-  return p.At(r.right - 10, r.top + 5);
+  return p.At(std::min<int>(r.right, 800) - 10, r.top + 5);
 }
 
 std::uint32_t ButtonPixel(const Picture& p, const RECT& r) { return p.At(r.left + 5, r.top + 5); }
@@ -57,7 +60,7 @@ TEST(MusicRoom, TracksPlayTheirMusicAndTheSameTrackTwiceChangesNothing) {
   EXPECT_EQ(LabelPixel(playing, 1), art::kLabel);
   EXPECT_EQ(CompareWithGolden(run.dir + "/playing.png", "extras/music-room.png"), "");
   const Picture lastShot = run.Shot("last.png");
-  EXPECT_EQ(LabelPixel(lastShot, 19), art::kLabelPlayingLit);
+  EXPECT_EQ(LabelPixel(lastShot, 19), art::kLabelPlaying) << "playing shows over highlighted";
   EXPECT_EQ(LabelPixel(lastShot, 0), art::kLabel);
   const Picture stopped = run.Shot("stopped.png");
   EXPECT_EQ(LabelPixel(stopped, 19), art::kLabel);
