@@ -102,6 +102,7 @@ LOGFONTA ReplayCaption::CaptionFont() const {
 
 void ReplayCaption::Render(const ByteString& title, const ByteString& description) {
   lineCount = 0;
+  lineWidths.clear();
   if (!glyphs.glyphSurface) return;
   glyphs.ClearGlyphSurface();
   if (title.Empty() && description.Empty()) return;
@@ -113,11 +114,24 @@ void ReplayCaption::Render(const ByteString& title, const ByteString& descriptio
   constexpr int kRunBytes = static_cast<int>(sizeof(TextBlock::text)) - 1;
   glyphs.SelectMeasureFont(font);
   FontContext* dc = glyphs.MeasureContext();
-  std::vector<ByteString> lines = BreakLines(joined, kWidth, kRunBytes, [&](int code, bool single) {
+  auto advance = [&](int code, bool single) {
     return dc ? glyphs.AdvanceWidth(dc, code, single ? 1 : 0) : kCharWidth * (single ? 1 : 2);
-  });
-  glyphs.ReleaseMeasureFont();
+  };
+  std::vector<ByteString> lines = BreakLines(joined, kWidth, kRunBytes, advance);
   if (static_cast<int>(lines.size()) > kLines) lines.resize(kLines);
+  for (const ByteString& line : lines) {
+    int width = 0;
+    const std::string_view run = line.View();
+    for (std::size_t pos = 0; pos < run.size();) {
+      const bool single =
+          !(IsSjisLeadByte(static_cast<unsigned char>(run[pos])) && pos + 1 < run.size());
+      width += std::max(0, advance(CharCode(run.data() + pos, single ? 1 : 0), single));
+      pos += single ? 1 : 2;
+    }
+    // A column more for the shadow and for glyphs that reach past their advance.
+    lineWidths.push_back(std::min(kWidth, width + 2));
+  }
+  glyphs.ReleaseMeasureFont();
 
   // The player's window colours: the plain path draws them as the block colours, the
   // anti-aliased one blends the sources filled with them in DrawOnto.
@@ -141,17 +155,25 @@ void ReplayCaption::Render(const ByteString& title, const ByteString& descriptio
 
 void ReplayCaption::DrawOnto(BlitSurface* target, int x, int y) {
   if (!target || !glyphs.glyphSurface || lineCount == 0) return;
-  const RECT all{0, 0, kWidth, lineCount * kLineHeight};
   if (AntiAlias() != 1) {
+    const RECT all{0, 0, kWidth, lineCount * kLineHeight};
     target->BltKey(x, y, glyphs.glyphSurface, &all, kPlainClearColour);
     return;
   }
   const TextColourSettings* s = glyphs.settings;
   const float shadowOpacity = (s ? s->shadowOpacity : 255) * (1.0f / 255.0f);
   const float textOpacity = (s ? s->textOpacity : 255) * (1.0f / 255.0f);
-  target->BltMaskFade(x + 1, y + 1, glyphs.shadowSource, &all, glyphs.glyphSurface, 0, 0,
-                      shadowOpacity);
-  target->BltMaskFade(x, y, glyphs.textSource, &all, glyphs.glyphSurface, 0, 0, textOpacity);
+  // Every line's shadow first, so that no shadow falls over the text of the line above.
+  for (int pass = 0; pass < 2; ++pass) {
+    BlitSurface* colour = pass == 0 ? glyphs.shadowSource : glyphs.textSource;
+    const int shift = pass == 0 ? 1 : 0;
+    for (int i = 0; i < lineCount; ++i) {
+      const int top = i * kLineHeight;
+      const RECT line{0, 0, lineWidths[static_cast<std::size_t>(i)], kLineHeight};
+      target->BltMaskFade(x + shift, y + top + shift, colour, &line, glyphs.glyphSurface, 0, top,
+                          pass == 0 ? shadowOpacity : textOpacity);
+    }
+  }
 }
 
 }  // namespace kestra

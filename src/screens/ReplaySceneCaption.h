@@ -53,6 +53,9 @@ class ReplayCaption {
   SurfaceList* output = nullptr;
   GlyphRenderer glyphs;
   int lineCount = 0;
+  // How far each line's characters reach: the blends touch only that much of the screen, since
+  // a blend darkens by a 256th even where the coverage is 0.
+  std::vector<int> lineWidths;
 };
 
 }  // namespace kestra

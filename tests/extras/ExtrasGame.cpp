@@ -216,7 +216,14 @@ std::string MakeExtrasGame(const std::string& name, const std::string& defineSou
 #endif
     fs::remove(cg + "v2_gra.pck", ec);
   }
-  for (const char* own : {"p_cg", "p_memory", "p_music"}) fs::remove(cg + own + ".cwp", ec);
+  // The sheets, thumbnails and music the fixture brings itself.
+  for (const auto& entry : fs::directory_iterator(cg, ec)) {
+    const std::string file = entry.path().filename().string();
+    for (const char* own : {"p_cg.", "p_memory.", "p_music.", "p_cgtn", "p_metn"}) {
+      if (file.rfind(own, 0) == 0) fs::remove(entry.path(), ec);
+    }
+  }
+  fs::remove_all(dir + "/bgm", ec);
   WriteFileBytes(dir + "/v2_sce.txt", Utf8ToSjis(scenario));
   WriteFileBytes(dir + "/v2_define.txt", Utf8ToSjis(defineSource));
   bool ok = PageSheet(12, 13).Save(cg + "p_cg.bmp") && PageSheet(8, 8).Save(cg + "p_memory.bmp") &&
@@ -330,7 +337,7 @@ Script& Script::After(int ms, const std::string& action) {
 
 Script ToTitleMenu() {
   Script s{7000, "at 7000 click 400 428\n"};
-  s.After(200, "key CONTROL").After(200, "key T");
+  s.After(200, "key CONTROL").After(500, "click 600 560").After(300, "click 340 320");
   s.After(1000, "click 10 10").After(1000, "move 5 5");
   return s;
 }

@@ -73,8 +73,8 @@ struct Script {
 };
 
 // From the start of the game to the full title menu: the logo, the trial title's new game, the
-// story's first message and its map (whose T opens the title), and a click through the opening.
-// The story must open the map right after its first message.
+// story's first message and its map, whose title button asks and yes opens the title, and a
+// click through the opening. The story must open the map right after its first message.
 Script ToTitleMenu();
 // A click in the middle of a rectangle.
 std::string ClickIn(const RECT& r);

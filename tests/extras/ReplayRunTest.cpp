@@ -55,11 +55,12 @@ std::uint32_t EntryPixel(const Picture& p, int i) {
 
 bool ListShown(const Picture& p) { return p.At(5, 5) == art::kPage; }
 
-// The game screen with a message typed in its window: white glyphs in the text area.
+// The game screen with a message typed in its window: light glyphs in the text area over the
+// dark window (blended, so a little short of white).
 bool MessageShown(const Picture& p) {
   for (int y = 455; y < 590; ++y)
     for (int x = 10; x < 790; ++x)
-      if (p.At(x, y) == 0xFFFFFF) return true;
+      if ((p.At(x, y) & 0xC0C0C0) == 0xC0C0C0) return true;
   return false;
 }
 
@@ -74,7 +75,8 @@ TEST(Replay, ScenesReachedInPlayAreReplayedToTheirEndAndTouchNoSave) {
 
   // Play: both scenes are registered on the way to the map, and the story saves into slot 3.
   Script play{7000, "at 7000 click 400 428\n"};
-  play.After(300, "keydown CONTROL").After(2500, "keyup CONTROL").After(300, "key T");
+  play.After(300, "keydown CONTROL").After(2500, "keyup CONTROL");
+  play.After(300, "click 600 560").After(300, "click 340 320");
   play.After(2000, "quit");
   ExtrasRun first = RunExtras("replay-play", ReplayGame(), saves, play.text);
   ASSERT_EQ(first.code, 0) << first.output;
