@@ -166,10 +166,14 @@ def title_a():
         frame = a.canvas(800, 600)
         a.vgradient(frame, (0, 0, 800, 600), a.mix(a.BLACK, a.NIGHT, t), a.mix(a.BLACK, a.DUSK, t))
         d = ImageDraw.Draw(frame)
-        my = 300 - 240 * t
-        d.ellipse([560, my, 630, my + 70], fill=a.mix((60, 60, 60), (250, 240, 200), t))
-        town_skyline(frame, 520 + int(40 * (1 - t)), (22, 26, 44), lights=f > 4)
-        d.rectangle([0, 520 + int(40 * (1 - t)), 799, 599], fill=a.GROUND)
+        # The moon is up where the menu has it by the time the menu starts to fade in.
+        rise = min(1.0, t / 0.6)
+        my = 60 + 240 * (1 - rise)
+        sky_there = a.mix(a.BLACK, a.mix(a.NIGHT, a.DUSK, 0.12 + 0.3 * (1 - rise)), t)
+        d.ellipse([560, my, 630, my + 70], fill=a.mix((60, 60, 60), (250, 240, 200), rise))
+        d.ellipse([578, my - 6, 642, my + 58], fill=sky_there)
+        town_skyline(frame, 520 + int(40 * (1 - rise)), (22, 26, 44), lights=f > 4)
+        d.rectangle([0, 520 + int(40 * (1 - rise)), 799, 599], fill=a.GROUND)
         if f >= 6:
             frame = Image.blend(frame, final, (f - 5) / 5)
         img.paste(frame, (0, 600 * f))
