@@ -47,7 +47,8 @@ void GameHud::Init(GameHudHooks h) {
   load(cursorPicture, "anime_cursor");
   load(gaugePicture, "p_volume");
   cursorBackground = MakeSurface(kCursorSize, kCursorSize + 1);
-  gaugeBackground = MakeSurface(kGaugeWidth + kGaugeX, kGaugeHeight);
+  // Restored whole, so it is exactly the area it saves.
+  gaugeBackground = MakeSurface(kGaugeWidth, kGaugeHeight);
 }
 
 void GameHud::Release() {

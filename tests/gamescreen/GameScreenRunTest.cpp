@@ -214,6 +214,8 @@ TEST(GameScreenRun, VolumeKeyShowsTheGaugeForThreeSeconds) {
   EXPECT_EQ(gauge.At(x, y), 0xFAC85Au) << std::hex << gauge.At(x, y);
   EXPECT_EQ(late.At(x, y), gauge.At(x, y)) << "still shown 2.7 s later";
   EXPECT_EQ(gone.At(x, y), before.At(x, y)) << "after 3 s the screen underneath is back";
+  // Only the gauge's own area (144..656) comes back: the screen right of it stays untouched.
+  for (int px : {660, 700, 790}) EXPECT_EQ(gone.At(px, 40), before.At(px, 40)) << px;
 }
 
 TEST(GameScreenRun, QuitQuestionClosesByNoRightClickOrEscape) {
