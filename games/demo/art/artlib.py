@@ -3,7 +3,6 @@
 Every system sheet of the demo uses these, so the screens look like one game: night blue panels
 with warm gold edges, Japanese labels in the IPA fonts with a small English gloss.
 """
-import math
 import os
 import sys
 
@@ -188,7 +187,3 @@ def main(pictures, argv):
         sys.exit("usage: %s OUTDIR [NAME...]" % os.path.basename(argv[0]))
     save_all(pictures, argv[1], argv[2:] or None)
 
-
-def circle_points(cx, cy, r, n, start=-math.pi / 2):
-    return [(cx + r * math.cos(start + 2 * math.pi * k / n),
-             cy + r * math.sin(start + 2 * math.pi * k / n)) for k in range(n)]

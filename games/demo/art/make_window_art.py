@@ -8,7 +8,7 @@ those colours.
 """
 import sys
 
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 import artlib as a
 
