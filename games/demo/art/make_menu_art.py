@@ -295,10 +295,11 @@ def place_label(img, place, lit):
               a.WHITE if lit else a.GOLD, 2)
     d = ImageDraw.Draw(img)
     d.ellipse([6, 12, 20, 26], fill=(230, 80, 70), outline=a.WHITE)
-    size = a.fit_size(jp, 17, LABEL_W - 34)
-    a.text(img, (26, 15), jp, size, a.INK if lit else a.WHITE, anchor="lm")
-    a.text(img, (26, 31), en.upper(), 8, (110, 70, 40) if lit else a.GOLD, face="gothic",
-           anchor="lm")
+    size = a.fit_size(jp, 16, LABEL_W - 34)
+    a.text(img, (26, 13), jp, size, a.INK if lit else a.WHITE, anchor="lm")
+    gloss = en.upper()
+    a.text(img, (26, 28), gloss, a.fit_size(gloss, 10, LABEL_W - 32, "gothic"),
+           (110, 70, 40) if lit else a.GOLD, face="gothic", anchor="lm")
 
 
 def bar(img, lit):
