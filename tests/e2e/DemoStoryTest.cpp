@@ -2,6 +2,8 @@
 // in the form the engine reads, compiles without a finding, and shows two characters as reviewed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "app/DataLocation.h"
+#include "audio/SoundData.h"
+#include "audio/VorbisReader.h"
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
 #include "gfx/BlitSurface.h"
@@ -170,6 +174,39 @@ TEST_F(DemoStoryTest, EveryVoiceAndSoundIsACrmFramedOggMemberAndTheMusicRoomIsFu
        Named(source, R"(^\s*(?:Movie|MV|PlayCutMovie(?:\s+-?\d+){5})\s+([\w.]+))"))
     EXPECT_GT(fs::file_size(DemoGameDir() + "/movie/" + movie), 10000u) << movie;
   EXPECT_TRUE(fs::exists(DemoGameDir() + "/fonttype.txt"));
+}
+
+// "MusicPlay" loops a track from its first sample, so a track must run from its last sample into
+// its first without a click: at the seam the signal moves no further than it does from sample to
+// sample just before and after it (a note cut off by the end of the file jumps several times that).
+TEST(DemoStoryMusic, EveryTrackIsStereo44kAndWrapsAroundWithoutAClick) {
+  for (int n = 1; n <= 20; ++n) {
+    const std::string path =
+        DemoGameDir() + "/bgm/" + (n < 10 ? "0" : "") + std::to_string(n) + ".eog";
+    SCOPED_TRACE(path);
+    const std::string bytes = ReadFileBytes(path);
+    MemorySoundData data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    VorbisReader reader;
+    ASSERT_EQ(reader.Open(&data, 0), SoundFileResult::kOk);
+    ASSERT_EQ(reader.Channels(), 2);
+    ASSERT_EQ(reader.Rate(), 44100);
+    std::vector<std::int16_t> pcm;
+    std::vector<std::int16_t> chunk(2 * 4096);
+    while (std::size_t got = reader.Read(chunk.data(), 4096))
+      pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(2 * got));
+    const std::size_t frames = pcm.size() / 2;
+    ASSERT_GT(frames, 44100u * 5) << "a track plays for more than a few seconds";
+    auto step = [&](std::size_t a, std::size_t b, int c) {
+      return std::abs(pcm[2 * a + c] - pcm[2 * b + c]);
+    };
+    int seam = 0, local = 1;
+    for (int c = 0; c < 2; ++c) {
+      seam = std::max(seam, step(frames - 1, 0, c));
+      for (std::size_t i = 0; i + 1 < 100; ++i)
+        local = std::max({local, step(i, i + 1, c), step(frames - 2 - i, frames - 1 - i, c)});
+    }
+    EXPECT_LE(seam, 2 * local) << "the loop seam jumps by " << seam;
+  }
 }
 
 // Reviewed frame: ミナ and ソラ at the seaside in the evening, ミナ speaking, in the demo's own
