@@ -53,8 +53,6 @@ void GalleryScene::Release() {
   prepared = false;
 }
 
-int GalleryScene::TabCount() const { return std::min(catalogue.PageCount(), kTabs); }
-
 void GalleryScene::Enter() {
   if (!prepared) {
     if (!work) work = CreateMenuSurface(GameApp::kScreenWidth, GameApp::kScreenHeight);
@@ -105,14 +103,14 @@ void GalleryScene::ComposePage(BlitSurface* target) {
                   c == lit ? &grid::kPlaceholderLit : &grid::kPlaceholder);
     }
   }
-  const int litTab = lit >= kFirstTab && lit < kFirstTab + TabCount() ? lit - kFirstTab : -1;
-  grid::DrawTabsAndBack(target, background, TabCount(), page, litTab, lit == kBack);
+  const int litTab = lit >= kFirstTab && lit < kFirstTab + kTabs ? lit - kFirstTab : -1;
+  grid::DrawTabsAndBack(target, background, kTabs, page, litTab, lit == kBack);
 }
 
 void GalleryScene::ShowPage(int transition) {
   ComposePage(work);
   TheTransitionEngine().Transition(work, transition);
-  grid::LayoutPage(kFirstCell, kCells, kFirstTab, TabCount(), kBack);
+  grid::LayoutPage(kFirstCell, kCells, kFirstTab, kTabs, kBack);
 }
 
 void GalleryScene::Redraw() {
@@ -220,18 +218,22 @@ void GalleryScene::Act(int area) {
     if (!catalogue.Seen(cg)) return;
     currentCg = cg;
     state = kShowPicture;
-  } else if (area >= kFirstTab && area < kFirstTab + TabCount()) {
-    ChangePage(area - kFirstTab);
+  } else if (area >= kFirstTab && area < kFirstTab + kTabs) {
+    SetPage(area - kFirstTab);
   } else if (area == kBack) {
     Leave();
   }
 }
 
-void GalleryScene::ChangePage(int to) {
-  const int pages = catalogue.PageCount();
-  page = (to % pages + pages) % pages;
+void GalleryScene::SetPage(int to) {
+  page = to;
   LoadSheet();
   Redraw();
+}
+
+void GalleryScene::ChangePage(int to) {
+  const int pages = catalogue.PageCount();
+  SetPage((to % pages + pages) % pages);
 }
 
 void GalleryScene::Leave() {

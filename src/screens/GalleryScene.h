@@ -14,8 +14,8 @@ class BlitSurface;
 // thumbnail once its CG has been seen, else as the placeholder.
 //
 // Choices made where the design leaves the screen open:
-// - Only the tabs of pages that exist are drawn and answer (at most 13); the page keys and the
-//   wheel still wrap over every page.
+// - All 13 tabs answer, as the sheet shows them all: a tab past the last page shows an empty page
+//   (the page keys and the wheel wrap over the pages that exist).
 // - A page's thumbnail sheet is loaded only when the page shows a seen entry, so a game whose
 //   later pages are all unseen needs no sheets for them.
 // - Esc and a right click on the grid leave the gallery as the back button does, so the screen
@@ -57,13 +57,14 @@ class GalleryScene final : public Scene {
   void Redraw();
   void Select(int area);
   void Act(int area);
+  // Shows page `to` as it is (a tab), or wrapped over the page count (the page keys and wheel).
+  void SetPage(int to);
   void ChangePage(int to);
   void Leave();
   void ShowPicture();
   void PictureFrame();
   void ClosePicture();
   int Highlighted() const { return hover >= 0 ? hover : keySelection; }
-  int TabCount() const;
 
   int state = kFirstEntry;
   int hover = -1;

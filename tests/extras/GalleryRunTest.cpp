@@ -76,6 +76,8 @@ TEST(Gallery, GridShowsSeenEntriesAndPlaceholdersAndPagesThroughTheSeenPictures)
   s.After(100, "wheel 1").After(300, "shot page1.png");
   s.After(100, "move " + std::to_string(grid::TabRect(1).left + 5) + " 60");
   s.After(200, "shot tab-hover.png");
+  s.After(100, ClickIn(grid::TabRect(4))).After(300, "shot tab5.png");
+  s.After(100, "key NEXT").After(300, "shot after-tab5.png");
   s.After(100, "key ESCAPE").After(1500, "shot title.png").After(100, "quit");
   ExtrasRun run = RunExtras("gallery", GalleryGame(), SeenSaves("gallery-saves"), s.text);
   ASSERT_EQ(run.code, 0) << run.output;
@@ -88,7 +90,7 @@ TEST(Gallery, GridShowsSeenEntriesAndPlaceholdersAndPagesThroughTheSeenPictures)
   for (int c = 3; c < 12; ++c) EXPECT_EQ(ThumbPixel(grid, c), art::kPlaceholder) << "cell " << c;
   EXPECT_EQ(TabPixel(grid, 0), art::kTabCurrent);
   EXPECT_EQ(TabPixel(grid, 1), art::kTab);
-  EXPECT_EQ(TabPixel(grid, 2), art::kWell) << "only the two pages' tabs are drawn";
+  EXPECT_EQ(TabPixel(grid, 12), art::kTab) << "all thirteen tabs are drawn";
   EXPECT_EQ(CompareWithGolden(run.dir + "/grid.png", "extras/gallery-grid.png"), "");
 
   EXPECT_EQ(ThumbPixel(run.Shot("hover-unseen.png"), 1), art::kPlaceholderLit);
@@ -112,6 +114,12 @@ TEST(Gallery, GridShowsSeenEntriesAndPlaceholdersAndPagesThroughTheSeenPictures)
   EXPECT_EQ(TabPixel(page1, 0), art::kTabCurrent) << "the wheel wraps over the two pages";
   EXPECT_EQ(ThumbPixel(page1, 0), art::ThumbColour(1, 0));
   EXPECT_EQ(TabPixel(run.Shot("tab-hover.png"), 1), art::kTabLit);
+  // A tab past the last page shows an empty page; the page keys wrap over the two that exist.
+  const Picture tab5 = run.Shot("tab5.png");
+  EXPECT_EQ(TabPixel(tab5, 4), art::kTabCurrent);
+  EXPECT_EQ(tab5.At(grid::CellRect(0).left + 5, grid::CellRect(0).top + 5), art::kWell);
+  const Picture afterTab5 = run.Shot("after-tab5.png");
+  EXPECT_EQ(TabPixel(afterTab5, 1), art::kTabCurrent) << "the sixth page of two is the second";
   EXPECT_NE(run.Shot("title.png").At(50, 50), art::kPage) << "Esc leaves for the title";
 }
 
