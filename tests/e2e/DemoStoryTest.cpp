@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "app/DataLocation.h"
+#include "audio/AudioTestUtil.h"
 #include "audio/SoundData.h"
 #include "audio/VorbisReader.h"
+#include "audio/WavFile.h"
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
 #include "gfx/BlitSurface.h"
@@ -235,6 +238,41 @@ TEST(DemoStoryRun, TwoCharactersAtTheSeaside) {
       << output;
   EXPECT_EQ(output.find("["), std::string::npos) << "no message box: " << output;
   EXPECT_EQ(CompareWithGolden(dir + "/seaside.png", "demo/two-characters.png"), "");
+}
+
+// A voiced line is heard: with the music muted in the settings, the mixed sound of the run is
+// silent on the trial title and carries the voice once ミナ's line is shown.
+TEST(DemoStoryRun, ASpeakingCharacterIsHeard) {
+  const std::string game =
+      DemoGameWithScenario("voice",
+                           "KestraScript\nCB bg_sea_e\nCMA ch_mina_b 2\nEffect 0\n"
+                           "\"wmina041ミナ「ねえ、三人で写真撮ろうよ。」\"\nProgram 0 0\n");
+  ASSERT_FALSE(game.empty());
+  const std::string saves = ScratchDir("voice-saves");
+  SystemData settings;
+  settings.SetDirectory(saves);
+  settings.SetMusicVolume(0);
+  ASSERT_EQ(settings.Save(), 0);
+  const std::string dir = ScratchDir("voice-run");
+  const std::string input = WriteScript(dir, "input.txt", "at 7000 click 400 428\nat 10000 quit\n");
+  std::string output;
+  ASSERT_EQ(RunKestra("--headless --save-dir " + saves + " --game " + game + " --input " + input +
+                          " --audio-out " + dir + "/run.wav",
+                      &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("["), std::string::npos) << "no message box: " << output;
+  const std::string wav = ReadFileBytes(dir + "/run.wav");
+  WavInfo info;
+  ASSERT_EQ(
+      ParseWav(reinterpret_cast<const std::uint8_t*>(wav.data()), wav.size(), wav.size(), info),
+      SoundFileResult::kOk);
+  std::vector<std::int16_t> samples(info.dataSize / 2);
+  std::memcpy(samples.data(), wav.data() + info.dataOffset, info.dataSize);
+  const double before = RmsLeft(samples, 44100 * 6, 44100 * 7);
+  const double speaking = RmsLeft(samples, 44100 * 7 + 22050, 44100 * 9);
+  EXPECT_LT(before, 5.0) << "the trial title is silent with the music muted";
+  EXPECT_GT(speaking, 300.0) << "the voice of the line is playing";
 }
 
 // A whole game played as a person would, headless: a new game from the trial title, then a click
