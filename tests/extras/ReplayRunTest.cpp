@@ -24,7 +24,8 @@ constexpr char kDefine[] =
     "MemoryText 0 \"港の朝\" \"二人が初めて出会った日。@n潮の匂いがした。\"\n"
     "MemoryText 1 \"灯台\" \"夜の灯台で。\"\n";
 
-// Scene 0 starts with music 2 and no background yet; scene 1 with no music on the picture ev010.
+// Scene 0 starts with music 2 and no background yet, and ends with a loop sound running; scene 1
+// starts with no music on the picture ev010.
 // Once both have been played (global flag 5), a new game goes straight to the map.
 constexpr char kScenario[] =
     "KestraScript\nCompileLevel 1\n"
@@ -34,8 +35,10 @@ constexpr char kScenario[] =
     "VideoStart 0\n"
     "CgFull ev010\nEffect 1\n"
     "\"一つ目の場面。\"\n"
+    "WavePlayLoop lp_waves\n"
     "AutoSave 3\n"
     "VideoEnd\n"
+    "WaveStop\n"
     "MusicStop\n"
     "VideoStart 1\n"
     "\"二つ目の場面。\"\n"
@@ -103,7 +106,9 @@ TEST(Replay, ScenesReachedInPlayAreReplayedToTheirEndAndTouchNoSave) {
   s.After(100, ClickIn(e0));
   const int scene0At = s.t;
   s.After(2500, "shot scene0.png");
-  s.After(100, "click 400 300").After(2000, "shot ended.png");
+  s.After(100, "click 400 300");
+  const int endedAt = s.t;
+  s.After(2000, "shot ended.png");
   s.After(100, ClickIn(e1));
   const int scene1At = s.t;
   s.After(2500, "shot scene1.png");
@@ -141,6 +146,8 @@ TEST(Replay, ScenesReachedInPlayAreReplayedToTheirEndAndTouchNoSave) {
   EXPECT_NEAR(sound.Period(scene0At + 800, scene0At + 2400), TrackPeriod(2), 1.0);
   EXPECT_EQ(sound.Level(listAt + 200, scene0At), 0.0);
   EXPECT_EQ(sound.Level(scene1At + 300, scene1At + 2500), 0.0);
+  EXPECT_EQ(sound.Level(endedAt + 500, scene1At), 0.0)
+      << "the loop sound the scene left running stops with the replay";
 
   EXPECT_EQ(ReadFileBytes(saves + "/v2_save.sav"), saveBefore) << "the save file is untouched";
   SystemData after;
