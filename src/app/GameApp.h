@@ -78,6 +78,17 @@ class GameApp final : public AppServices {
   // Shows rect of the back surface in the window (WM_PAINT and every finished frame).
   void PresentBackSurface(const RECT& rect);
 
+  // The game screen's picture when another screen takes over: the volume gauge is hidden, then
+  // the back surface is copied into work surface A (thumbnails of saved games are cut from it).
+  void SaveScreen();
+  // The game screen composed afresh into work surface A: the stage, the message window's panel
+  // built from it in the current style and colours with the message typed as far as it was, and
+  // its menu bar, or the open choice over them; the wait cursor is shown there when the message
+  // waits for the player. Returns work surface A (null before SetupScreen), which callers bring
+  // in with kRebuildTransition.
+  BlitSurface* RebuildScreen();
+  static constexpr int kRebuildTransition = 20;
+
   // Fields the start-up sequence and the subsystems read.
   ByteString commandLine;
   ByteString programDir;  // the game folder, ending in '/'

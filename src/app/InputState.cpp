@@ -30,7 +30,18 @@ InputState& TheInputState() {
 void InputState::Poll() {
   std::uint32_t now = TimeGetTime();
   if (repeat.running) repeat.elapsed = now - repeat.start;
-  if (input == 0) return;
+  if (input == 0) {
+    releasedEarly = false;
+    return;
+  }
+  if (releasedEarly && reported) {
+    // Released before its first report: reported once, and gone now.
+    StopRepeatFor(input);
+    input = 0;
+    releasedEarly = false;
+    return;
+  }
+  reported = true;
   if (!repeat.running || repeat.key != input) {
     // A new key or button: report it now and wait 400 ms before the first repeat.
     repeat.running = true;
@@ -65,11 +76,22 @@ void InputState::StopRepeatFor(int code) {
 void InputState::ClearInput() {
   StopRepeatFor(input);
   input = 0;
+  releasedEarly = false;
 }
 
 void InputState::Release(int code) {
   StopRepeatFor(code);
   input = 0;
+  releasedEarly = false;
+}
+
+void InputState::KeyUp(int code) {
+  if (code != 0 && input == code && !reported) {
+    StopRepeatFor(code);
+    releasedEarly = true;
+    return;
+  }
+  Release(code);
 }
 
 void InputState::ClearAreas() {

@@ -54,8 +54,12 @@ class InputState {
   int Is(int code) const;
   // Screens call this once they have acted on an input, so it is not seen twice.
   void ClearInput();
-  // Key or button `code` went up.
+  // Screens: stop repeating `code` and drop the current code, whatever it is.
   void Release(int code);
+  // The window procedure: key or button `code` went up. A press no poll has seen yet is kept
+  // until one has reported it (a tap sends its press and release together); otherwise as
+  // Release.
+  void KeyUp(int code);
 
   void ClearAreas();
   void SetArea(int index, int x, int y, int width, int height);
@@ -69,7 +73,11 @@ class InputState {
   int MouseMoved() const;
 
   // The window procedure writes the code; screens never do.
-  void SetInput(int code) { input = code; }
+  void SetInput(int code) {
+    input = code;
+    reported = false;
+    releasedEarly = false;
+  }
   int RawInput() const { return input; }
   const HitArea& Area(int index) const { return areas[index]; }
   const KeyRepeat& Repeat() const { return repeat; }
@@ -84,6 +92,8 @@ class InputState {
 
   KeyRepeat repeat;
   int input = 0;
+  bool reported = false;       // a poll has reported the current code
+  bool releasedEarly = false;  // its key or button went up before that
   std::array<HitArea, kAreaCount> areas{};
   int lastMouseX = 0;
   int lastMouseY = 0;

@@ -22,6 +22,7 @@
 #include "vm/ChannelSoundService.h"
 #include "vm/ChoiceDisplay.h"
 #include "vm/ScriptVM.h"
+#include "vm/Stage.h"
 #include "vm/StageInstall.h"
 #include "vm/VmLoadHooks.h"
 
@@ -186,13 +187,13 @@ class WindowMessageService final : public MessageService {
   void ComposeEntry(int index) override { TheMessageWindow().ComposeEntry(index); }
   void RestartTyping() override { TheMessageWindow().RestartTyping(); }
   void SetStyle(int style) override { TheMessageWindow().SetStyle(style); }
-  // The stage the window stands on is the back surface until the stage keeps its own.
-  void BuildPanel() override { TheMessageWindow().BuildPanel(TheGameApp().BackBlitSurface()); }
-  // A restored game starts its log afresh and types nothing of the story it replaced.
-  void Reset() override {
-    TheMessageWindow().ClearLog();
-    TheMessageWindow().ResetText();
+  // The window stands on the stage, not on the screen with its old window and text.
+  void BuildPanel() override {
+    Stage* stage = TheStage();
+    TheMessageWindow().BuildPanel(stage ? stage->StageSurface() : nullptr);
   }
+  // A restored game starts its log afresh and types nothing of the story it replaced.
+  void Reset() override { TheMessageWindow().Reset(GlobalSystemData().FontName()); }
   void SetFontHeight(int height) override { TheMessageWindow().fonts.SetFontHeight(height); }
   void SetBaseFaceName(const ByteString& face) override {
     TheMessageWindow().fonts.SetBaseFaceName(face.CStr());

@@ -74,19 +74,19 @@ std::intptr_t WindowProc(const WindowMessage& message) {
       return 0;
     }
     case WM_KEYUP:
-      input.Release(static_cast<int>(message.wParam));
+      input.KeyUp(static_cast<int>(message.wParam));
       return 0;
     // A button-up's wParam holds the buttons still down, not the button that went up; releasing
     // by the button's own code stops its repeat timer, so the next press is reported at once
     // instead of being swallowed for 400 ms.
     case WM_LBUTTONUP:
-      input.Release(ToInt(InputCode::kLeftButton));
+      input.KeyUp(ToInt(InputCode::kLeftButton));
       return 0;
     case WM_RBUTTONUP:
-      input.Release(ToInt(InputCode::kRightButton));
+      input.KeyUp(ToInt(InputCode::kRightButton));
       return 0;
     case WM_MBUTTONUP:
-      input.Release(ToInt(InputCode::kMiddleButton));
+      input.KeyUp(ToInt(InputCode::kMiddleButton));
       return 0;
     case WM_SYSKEYDOWN:
       return DefWindowProc(message);

@@ -9,6 +9,7 @@
 #include "app/ShellSeams.h"
 #include "audio/GameSound.h"
 #include "audio/SoundChannels.h"
+#include "gfx/TransitionEngine.h"
 #include "save/SystemData.h"
 #include "screens/ConfigLayout.h"
 #include "screens/ConfigScene.h"
@@ -221,13 +222,20 @@ void ConfigScene::Leave() {
     GlobalSystemData().Fields().Set32(system_data::kWindowStyle, 0, chosen);
     Seams().SetMessageWindowStyle(chosen);
   }
-  const ByteString font = GlobalSystemData().FontName();
-  if (font.CStr()) TheMessageWindow().fonts.SetBaseFaceName(font.CStr());
+  TheMessageWindow().ResetFont(GlobalSystemData().FontName());
   Services()->SetScene(returnId);
   state = kShowPage;
   page = 0;
   hover = keySelection = previousSelection = -1;
+  // Cleared before the transition: a key pressed while the game screen fades in is the
+  // player's next input, not this one.
   TheInputState().ClearInput();
+  // Back on the game screen the picture is composed afresh, so the new window style, colours
+  // and font show at once.
+  if (returnId != ToInt(SceneId::kTitle) && returnId != ToInt(SceneId::kTrialTitle)) {
+    if (BlitSurface* screen = TheGameApp().RebuildScreen())
+      TheTransitionEngine().Transition(screen, GameApp::kRebuildTransition);
+  }
 }
 
 void ConfigScene::RestoreDefaults() {

@@ -102,6 +102,12 @@ void GameHud::ShowGauge(std::uint32_t milliseconds) {
   gaugeVisible = 1;
 }
 
+void GameHud::HideGauge(BlitSurface* target) {
+  if (target && gaugeVisible && gaugeSaved) target->Blt(kGaugeX, kGaugeY, gaugeBackground, nullptr);
+  gaugeVisible = 0;
+  gaugeSaved = false;
+}
+
 void GameHud::CaptureBackgrounds(BlitSurface* target) {
   if (!target || !gaugeBackground) return;
   const RECT under{kGaugeX, kGaugeY, kGaugeX + kGaugeWidth, kGaugeY + kGaugeHeight};

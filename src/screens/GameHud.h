@@ -55,7 +55,9 @@ class GameHud final : public HudService {
   void DrawCursor(BlitSurface* target, bool windowShown);
   void ShowGauge(std::uint32_t milliseconds = kGaugeMs);
   void DrawGauge(BlitSurface* target);
-  void CaptureBackgrounds(BlitSurface* target);
+  // Paints what lay under the gauge back onto the target and stops showing it.
+  void HideGauge(BlitSurface* target);
+  void CaptureBackgrounds(BlitSurface* target) override;
   // Character animations are not drawn yet; these keep their place in the frame.
   void StopAnimations(int /*slot*/) {}
   void DrawAnimations(BlitSurface* /*target*/) {}

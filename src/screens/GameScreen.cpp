@@ -22,10 +22,6 @@ namespace kestra {
 
 using namespace game_screen;
 
-GameScreen::~GameScreen() {
-  if (savedScreen && TheGameApp().Output()) FreeMenuSurface(savedScreen);
-}
-
 std::uint32_t GameScreen::Now() const { return TimeGetTime(); }
 
 BlitSurface* GameScreen::Back() const { return TheGameApp().BackBlitSurface(); }
@@ -131,8 +127,16 @@ int GameScreen::Step() {
 
 void GameScreen::Prepare() {
   dialog.Prepare();
-  returning = false;
-  TheMessageWindow().SetStyle(GlobalSystemData().WindowStyle());
+  MessageWindow& window = TheMessageWindow();
+  window.ResetFont(GlobalSystemData().FontName());
+  window.SetStyle(GlobalSystemData().WindowStyle());
+  // The screen starts from the story's stage with the window built on it, whatever the screen
+  // that opened the game left behind; a message the story has already laid out types from its
+  // start.
+  GameApp& app = TheGameApp();
+  BlitSurface* back = Back();
+  if (BlitSurface* screen = app.RebuildScreen(); screen && back)
+    back->Blt(0, 0, screen, &kFullScreen);
   state = kLayout;
   mode = ToInt(GameMode::kNormal);
   nextTypeAt = 0;
@@ -141,12 +145,6 @@ void GameScreen::Prepare() {
 }
 
 void GameScreen::LayoutButtons() {
-  // Back from a screen that drew over ours: the screen comes back as it was left.
-  if (returning) {
-    returning = false;
-    RestoreScreen();
-    TheGameHud().CaptureBackgrounds(Back());
-  }
   ClearSelection();
   InputState& input = TheInputState();
   input.ClearAreas();
@@ -190,7 +188,6 @@ int GameScreen::Running() {
       break;
     case ToInt(GameMode::kToMap):
       SaveScreen();
-      returning = true;
       if (app) {
         app->SetScene(ToInt(SceneId::kMap));
         if (Scene* map = app->GetScene(ToInt(SceneId::kMap))) map->SetMode(ToInt(SceneId::kGame));
@@ -199,13 +196,10 @@ int GameScreen::Running() {
       input.ClearInput();
       return 0;
     case ToInt(GameMode::kBackFromMap):
-      // The map covered the whole screen: the story's picture comes back before the story goes
-      // on, so what it shows next lands on its own stage.
-      if (returning) {
-        returning = false;
-        if (savedScreen) TheTransitionEngine().Transition(savedScreen, kReturnTransition);
-        TheGameHud().CaptureBackgrounds(Back());
-      }
+      // The map covered the whole screen: the story's picture is composed again and comes back
+      // before the story goes on, so what it shows next lands on its own stage.
+      BringBackScreen();
+      TheGameHud().CaptureBackgrounds(Back());
       state = kLayout;
       // Normal reading first: a mode the story asks for on its way (another map, a key wait,
       // its event areas) is newer and must stay.
@@ -227,22 +221,7 @@ int GameScreen::Running() {
         return 0;
       }
       if (ChoiceActive()) {
-        ChoiceFrameState cs;
-        cs.hover = hover;
-        cs.keySelection = keySelection;
-        cs.previousSelection = previousSelection;
-        cs.mode = mode;
-        cs.windowShown = WindowShown();
-        cs.otherInput = [this](int code) { HandleChoiceInput(code); };
-        const int modeBefore = mode;
-        TheChoiceDisplay().ChoiceFrame(cs, Back());
-        hover = cs.hover;
-        keySelection = cs.keySelection;
-        previousSelection = cs.previousSelection;
-        // A pick may end skip or auto reading; a mode the story asked for while stepping on
-        // from the pick is newer and stays.
-        if (mode == modeBefore) mode = cs.mode;
-        if (state != kQuitDialog && state != kTitleDialog && state == kRunning) DrawMenuBar();
+        RunChoiceFrame();
       } else {
         Frame();
         if (state == kRunning) DrawMenuBar();
@@ -263,17 +242,50 @@ void GameScreen::CommonEnding() {
   PresentScreen();
 }
 
+void GameScreen::RunChoiceFrame() {
+  ChoiceFrameState cs;
+  cs.hover = hover;
+  cs.keySelection = keySelection;
+  cs.previousSelection = previousSelection;
+  cs.mode = mode;
+  cs.windowShown = WindowShown();
+  cs.otherInput = [this](int code) { HandleChoiceInput(code); };
+  // The settings and back-to-title buttons work at a choice; the others wait for the pick.
+  cs.menuButton = [this](int area) {
+    TheInputState().ClearInput();
+    if (area == kSettingsButton) {
+      mode = ToInt(GameMode::kNormal);
+      OpenSettings();
+    } else if (area == kTitleButton) {
+      ShowConfirm(kTitleDialog);
+    }
+  };
+  const int modeBefore = mode;
+  TheChoiceDisplay().ChoiceFrame(cs, Back());
+  hover = cs.hover;
+  keySelection = cs.keySelection;
+  previousSelection = cs.previousSelection;
+  // A pick may end skip or auto reading; a mode the story asked for while stepping on from the
+  // pick is newer and stays.
+  if (mode == modeBefore) mode = cs.mode;
+  // The wait cursor of the question is not drawn over the lines (its background is left alone).
+  TheGameHud().HideWaitCursor();
+  if (state == kRunning) DrawMenuBar();
+}
+
 void GameScreen::DrawMenuBar() {
-  if (!Current() || ChoiceActive()) return;
+  if (!Current()) return;
   if (Is(mode, GameMode::kMovie) || Is(mode, GameMode::kClickWait) || Is(mode, GameMode::kToMap) ||
       Is(mode, GameMode::kStoryEnd))
     return;
   AppServices* app = Services();
   if (app && app->IsWaiting()) return;
-  // The auto button stays lit while the story reads itself.
-  int lit = hover;
+  // Only buttons with an area light up under the mouse; the auto button stays lit while the
+  // story reads itself.
+  int lit = hover >= kSkipButton && hover <= kTitleButton ? hover : -1;
   if (lit < 0 && Is(mode, GameMode::kAuto)) lit = kAutoButton;
-  TheMessageWindow().DrawWindowButtons(Back(), lit, 0);
+  // At a choice the bar takes its choice form: skip, log and auto do not light up.
+  TheMessageWindow().DrawWindowButtons(Back(), lit, ChoiceActive() ? 1 : 0);
 }
 
 void GameScreen::UpdateSelection() {

@@ -60,11 +60,9 @@ class GameScreen final : public Scene {
   static constexpr int kButtonHeight = 22;
   static constexpr int kYesArea = 18;
   static constexpr int kNoArea = 19;
-  static constexpr int kReturnTransition = 20;
   static constexpr COLORREF kEventFrameColour = 0x00FFFFFF;
 
   GameScreen() = default;
-  ~GameScreen() override;
 
   void Reset() override { state = kPrepare; }
   void Release() override {}
@@ -110,6 +108,7 @@ class GameScreen final : public Scene {
   void ToggleWindowShown();
   bool DisplayKey(int code);
   void HandleChoiceInput(int code);
+  void RunChoiceFrame();
 
   // Typing and stepping.
   int TypeOneStep();
@@ -119,7 +118,8 @@ class GameScreen final : public Scene {
   void StopVoice();
 
   void SaveScreen();
-  void RestoreScreen();
+  // The game screen composed afresh and brought in with the rebuild transition.
+  void BringBackScreen();
   void DrawMenuBar();
   bool Current() const;
   bool WindowShown() const;
@@ -141,10 +141,7 @@ class GameScreen final : public Scene {
   std::uint32_t nextTypeAt = 0;
   int typeDelayOverride = 0;
   TitleDialog dialog;
-  // The screen as it was when a dialog or the log opened, painted back when it closes.
-  BlitSurface* savedScreen = nullptr;
-  bool returning = false;  // a sub-screen was opened over savedScreen
-  int eventLit = -1;       // the event area framed for the keyboard, -1 for none
+  int eventLit = -1;  // the event area framed for the keyboard, -1 for none
 };
 
 }  // namespace kestra

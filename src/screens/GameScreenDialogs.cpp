@@ -7,6 +7,7 @@
 #include "audio/SoundChannels.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
+#include "gfx/TransitionEngine.h"
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
@@ -23,7 +24,6 @@ using namespace game_screen;
 void GameScreen::OpenSettings() {
   GameApp& app = TheGameApp();
   SaveScreen();
-  returning = true;
   app.moviePlayer.StopAll();
   app.SetScene(ToInt(SceneId::kConfig));
   if (Scene* config = app.GetScene(ToInt(SceneId::kConfig))) config->SetMode(ToInt(SceneId::kGame));
@@ -33,16 +33,13 @@ void GameScreen::OpenSettings() {
   TheInputState().Release('C');
 }
 
-void GameScreen::SaveScreen() {
-  BlitSurface* back = Back();
-  if (!back) return;
-  if (!savedScreen) savedScreen = CreateMenuSurface(GameApp::kScreenWidth, GameApp::kScreenHeight);
-  if (savedScreen) savedScreen->Blt(0, 0, back, &kFullScreen);
-}
+void GameScreen::SaveScreen() { TheGameApp().SaveScreen(); }
 
-void GameScreen::RestoreScreen() {
-  BlitSurface* back = Back();
-  if (back && savedScreen) back->Blt(0, 0, savedScreen, nullptr);
+// The input that closed a sub-screen is cleared before this: whatever the player presses while
+// the screen fades in is kept for the game screen.
+void GameScreen::BringBackScreen() {
+  if (BlitSurface* screen = TheGameApp().RebuildScreen())
+    TheTransitionEngine().Transition(screen, GameApp::kRebuildTransition);
 }
 
 void GameScreen::OpenLog() {
@@ -53,10 +50,9 @@ void GameScreen::OpenLog() {
 
 void GameScreen::CloseLog() {
   TheMessageWindow().CloseBacklog();
-  RestoreScreen();
-  PresentScreen();
   state = kLayout;
   TheInputState().ClearInput();
+  BringBackScreen();
 }
 
 void GameScreen::LogFrame() {
@@ -126,9 +122,9 @@ void GameScreen::ShowConfirm(int dialogState) {
 }
 
 void GameScreen::CloseDialog() {
-  RestoreScreen();
   state = kLayout;
   TheInputState().ClearInput();
+  BringBackScreen();
   TheGameHud().CaptureBackgrounds(Back());
 }
 

@@ -291,9 +291,11 @@ void GameScreen::LightEvent(int area) {
     return RECT{a.x - 2, a.y - 2, a.x + a.width + 2, a.y + a.height + 2};
   };
   InputState& input = TheInputState();
-  if (eventLit >= 0 && savedScreen) {
+  // SaveScreen kept the screen as the areas were installed.
+  BlitSurface* saved = TheGameApp().workA;
+  if (eventLit >= 0 && saved) {
     const RECT was = frameOf(input.Area(eventLit));
-    back->Blt(was.left, was.top, savedScreen, &was);
+    back->Blt(was.left, was.top, saved, &was);
   }
   eventLit = area;
   if (area < 0) return;
@@ -308,7 +310,11 @@ void GameScreen::HandleChoiceInput(int code) {
   switch (code) {
     case 'C':
       TheInputState().ClearInput();
-      OpenSettings();
+      // Like the menu button, the key works only on the window the player can see.
+      if (WindowShown()) {
+        mode = ToInt(GameMode::kNormal);
+        OpenSettings();
+      }
       break;
     case 'Q':
       ShowConfirm(kTitleDialog);

@@ -9,7 +9,9 @@
 #include "gfx/TransitionEngine.h"
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
+#include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "text/MessageWindow.h"
 #include "vm/ScriptVM.h"
 
 namespace kestra {
@@ -247,6 +249,7 @@ void TitleScene::Act(int area) {
       TheSoundChannels().FadeOutMusic(SoundChannels::kMusicFadeSeconds);
       GlobalSaveStore().ClearLive();
       TheScriptVM().SetReplayMode(0);  // a scene replayed before is over
+      TheMessageWindow().Reset(GlobalSystemData().FontName());
       TheScriptVM().Restart();
       TheScriptVM().Step(0);
       return;

@@ -10,6 +10,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScriptData.h"
+#include "text/MessageWindow.h"
 #include "vm/ScriptVM.h"
 
 namespace kestra {
@@ -19,7 +20,8 @@ constexpr int kMenuTransition = 20;
 constexpr RECT kButtonArea{288, 406, 782, 510};  // every button lies inside: repainted per frame
 constexpr RECT kBackground{0, 0, GameApp::kScreenWidth, GameApp::kScreenHeight};
 constexpr RECT kCompletedMark{0, 600, 440, 890};
-constexpr int kQuitQuestion = 2;  // the define file's system message
+constexpr COLORREF kMarkKey = 0xFF00FF;  // left out of the completion mark
+constexpr int kQuitQuestion = 2;         // the define file's system message
 
 }  // namespace
 
@@ -59,7 +61,10 @@ void TrialTitleScene::DrawMenu() {
   if (!work || !menu) return;
   work->Blt(0, 0, menu, &kBackground);
   for (const Button& b : kButtons) work->Blt(b.x, b.y, menu, &b.normal);
-  if (GlobalSystemData().GlobalFlag(kCompletedFlag) == 1) work->Blt(0, 0, menu, &kCompletedMark);
+  // The completion mark is keyed: the sheet's region holds the badge on magenta, so only the
+  // badge covers the menu and the title stays readable.
+  if (GlobalSystemData().GlobalFlag(kCompletedFlag) == 1)
+    work->BltKey(0, 0, menu, &kCompletedMark, kMarkKey);
 }
 
 void TrialTitleScene::LayoutAreas() {
@@ -168,6 +173,8 @@ void TrialTitleScene::Act(int area) {
       // end and begun again here must not carry its flags, strings or stage into the next one.
       GlobalSaveStore().ClearLive();
       TheScriptVM().SetReplayMode(0);
+      // Nothing of the last game's window comes into the new one.
+      TheMessageWindow().Reset(GlobalSystemData().FontName());
       TheScriptVM().Restart();
       app->SetScene(ToInt(SceneId::kGame));
       if (Scene* game = app->GetScene(ToInt(SceneId::kGame))) {

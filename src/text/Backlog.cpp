@@ -40,6 +40,8 @@ void MessageWindow::DrawVoiceIcon(BlitSurface* target, int row, int highlighted)
 }
 
 void MessageWindow::OpenBacklog() {
+  entryBeforeBacklog = laidOutEntry;
+  typedBeforeBacklog = TypedCellCount();
   BlitSurface* back = DefaultTarget();
   if (back && logSheet && backlogWork) {
     if (savedBackground) back->Blt(windowRect.left, windowRect.top, savedBackground, nullptr);
@@ -154,6 +156,18 @@ void MessageWindow::ReplayVoice(int entry) {
   if (v && !v->Empty() && hooks.playVoice) hooks.playVoice(*v);
 }
 
-void MessageWindow::CloseBacklog() { textRect = {20, 455, 790, 590}; }
+void MessageWindow::CloseBacklog() {
+  textRect = {20, 455, 790, 590};
+  // The rows were laid out in the chains of the message on screen: it is laid out again and
+  // its typing goes on where it was.
+  const int entry = entryBeforeBacklog;
+  entryBeforeBacklog = -1;
+  if (entry < 0) {
+    laidOutEntry = -1;
+    typingCursor = nullptr;
+    return;
+  }
+  RelayoutEntry(entry, typedBeforeBacklog);
+}
 
 }  // namespace kestra

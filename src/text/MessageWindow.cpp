@@ -185,6 +185,50 @@ void MessageWindow::ResetText() {
   visible = 1;
 }
 
+void MessageWindow::ResetFont(const ByteString& face) {
+  // A face the settings name that is no longer installed leaves face 0 as it is.
+  if (face.CStr() && !face.Empty()) fonts.SetFace(face.CStr());
+  fonts.currentFace = 0;
+  fonts.fontHeight = fonts.baseSize;
+  fonts.ResetBaseFont();
+}
+
+int MessageWindow::TypedCellCount() const {
+  if (!HasMessage()) return 0;
+  int n = 0;
+  for (const GlyphCell* c = cells.empty() ? nullptr : cells.front().get();
+       c && c->valid && c != typingCursor; c = c->next)
+    ++n;
+  return n;
+}
+
+void MessageWindow::RedrawTyped(BlitSurface* target) {
+  if (!visible || !HasMessage()) return;
+  if (!target) target = DefaultTarget();
+  if (!target) return;
+  if (AntiAlias() == 1) glyphs.FillSourcesFromSettings(0);
+  for (const GlyphCell* c = FirstCell(); c && c->valid && c != typingCursor; c = c->next)
+    DrawCell(target, *c, currentEntry, 0);
+}
+
+void MessageWindow::Relayout() { RelayoutEntry(laidOutEntry, TypedCellCount()); }
+
+void MessageWindow::RelayoutEntry(int entry, int typed) {
+  if (entry < 0) return;
+  // Laid out again as the window's own message, whatever its place in the log now.
+  const int shown = visible;
+  const int result = ComposeAs(entry, 0);
+  visible = shown;
+  if (result != 1 || laidOutEntry != entry) {
+    laidOutEntry = -1;
+    typingCursor = nullptr;
+    return;
+  }
+  GlyphCell* cursor = FirstCell();
+  for (int i = 0; i < typed && cursor && cursor->valid; ++i) cursor = cursor->next;
+  typingCursor = cursor && cursor->valid ? cursor : nullptr;
+}
+
 void MessageWindow::SetStyle(int n) {
   if (n >= 0 && n < kWindowStyles) style = n;
 }
@@ -262,6 +306,8 @@ void MessageWindow::PushEntryChecked(const ByteString* voice, const ByteString* 
   voices[kLogEntries - 1].reset();
   names[kLogEntries - 1].reset();
   texts[kLogEntries - 1].reset();
+  // The message laid out in the chains moves down the log with its entry.
+  if (laidOutEntry >= 0) laidOutEntry = laidOutEntry + 1 < kLogEntries ? laidOutEntry + 1 : -1;
   for (int i = kLogEntries - 1; i > 0; --i) {
     voices[i] = std::move(voices[i - 1]);
     names[i] = std::move(names[i - 1]);
@@ -327,9 +373,11 @@ void MessageWindow::ResetForLayout() {
   sizeOverride = 0;
 }
 
-int MessageWindow::ComposeEntry(int index) {
+int MessageWindow::ComposeEntry(int index) { return ComposeAs(index, index); }
+
+int MessageWindow::ComposeAs(int index, int shownAs) {
   try {
-    return ComposeEntryChecked(index);
+    return ComposeEntryChecked(index, shownAs);
   } catch (const std::bad_alloc&) {
     glyphs.ReleaseMeasureFont();
     laidOutEntry = -1;
@@ -338,7 +386,7 @@ int MessageWindow::ComposeEntry(int index) {
   }
 }
 
-int MessageWindow::ComposeEntryChecked(int index) {
+int MessageWindow::ComposeEntryChecked(int index, int shownAs) {
   laidOutEntry = -1;
   if (!InLog(index) || (Empty(names[index]) && Empty(texts[index]))) return -1;
   visible = 1;
@@ -368,7 +416,7 @@ int MessageWindow::ComposeEntryChecked(int index) {
       groupTyping = 0;
     }
     if (!text) {
-      if (indentFlag == 1) currentEntry = index;
+      if (indentFlag == 1) currentEntry = shownAs;
       return indentFlag;
     }
     buffer += *text;
@@ -382,8 +430,8 @@ int MessageWindow::ComposeEntryChecked(int index) {
   RunLayout(buffer, indentFlag);
   glyphs.ReleaseMeasureFont();
   glyphs.ClearGlyphSurface();
-  glyphs.RenderBlocks(FirstBlock(), index);
-  currentEntry = index;
+  glyphs.RenderBlocks(FirstBlock(), shownAs);
+  currentEntry = shownAs;
   laidOutEntry = index;
   return 1;
 }

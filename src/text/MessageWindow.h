@@ -92,6 +92,26 @@ class MessageWindow {
   // A new game, a loaded one or a changed font: the layout state back to the base font and the
   // default colours, nothing left to type, the window shown. The log is kept.
   void ResetText();
+  // The settings' font becomes face 0 and the base font is made afresh at the base size. What is
+  // laid out stays, so a message composed before the game screen came up still types.
+  void ResetFont(const ByteString& face);
+  // A new story: the log emptied, nothing laid out, face 0 taken afresh from `face`.
+  void Reset(const ByteString& face) {
+    ClearLog();
+    ResetText();
+    ResetFont(face);
+  }
+
+  // A message is laid out in the chains (it may be typed partly, wholly or not at all).
+  bool HasMessage() const { return laidOutEntry >= 0; }
+  // Every cell of the laid-out message has been typed.
+  bool TypingFinished() const { return HasMessage() && !typingCursor; }
+  // Draws the cells typed so far onto the target, as typing drew them, without moving the typing
+  // on or telling the game screen anything (screens rebuilt under a transition use it).
+  void RedrawTyped(BlitSurface* target);
+  // Lays the message out again in the current font, typed as far as it was (the settings may
+  // have changed the font, the backlog may have laid its rows out in the same chains).
+  void Relayout();
 
   // Backlog.
   void OpenBacklog();
@@ -156,10 +176,15 @@ class MessageWindow {
 
   void PushEntryChecked(const ByteString* voice, const ByteString* name, const ByteString* text,
                         ByteString* nameOut);
-  int ComposeEntryChecked(int index);
+  // Lays entry `index` out drawn as entry `shownAs` (the window draws its message as entry 0,
+  // the backlog its rows as themselves).
+  int ComposeAs(int index, int shownAs);
+  int ComposeEntryChecked(int index, int shownAs);
+  void RelayoutEntry(int entry, int typed);
   void ReportOutOfMemory();
   static bool InLog(int i) { return i >= 0 && i < kLogEntries; }
   void ResetForLayout();
+  int TypedCellCount() const;
   void RunLayout(const ByteString& text, int indentFlag);
   TextBlock* BlockAfter(TextBlock* block);
   GlyphCell* CellAfter(GlyphCell* cell);
@@ -184,6 +209,10 @@ class MessageWindow {
   int lastTypedDelay = 0;
   int lastTypedMark = kMarkNormal;
   int laidOutEntry = -1;  // the entry the chains hold, -1 when the last compose laid nothing out
+  // The backlog lays its rows out in the same chains; the message on screen is laid out again,
+  // typed as far as it was, when the backlog closes.
+  int entryBeforeBacklog = -1;
+  int typedBeforeBacklog = 0;
   bool started = false;
 };
 

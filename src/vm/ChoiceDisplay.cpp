@@ -169,6 +169,12 @@ void ChoiceDisplay::Draw(BlitSurface* target, int hovered) {
   }
 }
 
+void ChoiceDisplay::RenewBackdrop(BlitSurface* from, const RECT& r) {
+  if (!from || !backdrop) return;
+  backdrop->Blt(r.left, r.top, from, &r);
+  lastHovered = -3;
+}
+
 void ChoiceDisplay::DrawAntiAliased(BlitSurface* target, int hovered) {
   GlyphRenderer renderer;
   for (int i = 0; i < count; ++i) {
@@ -227,6 +233,13 @@ void ChoiceDisplay::Pick(int a, ChoiceFrameState& state) {
   if (hooks.replaceNewest)
     hooks.replaceNewest(ByteString(Utf8ToSjis("選択")), item.text ? *item.text : ByteString());
   if (hooks.skipToChoice) hooks.skipToChoice(a - 9);
+  // The lines go with the choice: the screen they were drawn over comes back, and the story
+  // goes on from there.
+  BlitSurface* back = output ? output->BackSurface() : nullptr;
+  if (back && backdrop) {
+    const RECT whole{0, 0, 800, 600};
+    back->Blt(0, 0, backdrop, &whole);
+  }
   Close();
   if (hooks.step) hooks.step();
   state.hover = state.keySelection = state.previousSelection = -1;

@@ -74,6 +74,9 @@ class ChoiceDisplay final : public ChoiceService {
   void Open(BlitSurface* back, const RECT* area, int count);
   void AddChoice(int index, const ByteString& text) override;
   void Draw(BlitSurface* target, int hovered);
+  // Copies `area` of `from` into the picture the lines stand over (the message window drawn
+  // again in a new style, say); the next Draw shows it.
+  void RenewBackdrop(BlitSurface* from, const RECT& area);
   void LayoutAreas();
   void Close() override;
   // Area a (10..15) was picked.

@@ -11,6 +11,7 @@
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/DefineTable.h"
+#include "text/FontManager.h"
 #include "text/TextBox.h"
 
 namespace kestra {
@@ -56,7 +57,7 @@ Stage::Stage(SurfaceList* output, SaveStore& store, SystemData* system, const De
   if (stage) stage->Create(kWidth, kHeight);
   background = output->CreateBlitSurface(0);
   textCanvas = new TextBox();
-  textCanvas->Attach(output, 200, 200);
+  SetUpTextCanvas(200, 200);
   ResetStage();
 }
 
@@ -172,7 +173,9 @@ void Stage::ShowStage(int transition, const TransitionParams& params) {
 void Stage::ShowStage(int transition) { ShowStage(transition, TransitionParams()); }
 
 void Stage::RefreshWindow(BlitSurface* surface) {
-  if (hooks.refreshWindow) hooks.refreshWindow(surface ? surface : Back());
+  // The window stands on the stage, never on the screen: the screen may still hold the previous
+  // window with its text, or choice lines, which a panel cut from it would keep for good.
+  if (hooks.refreshWindow) hooks.refreshWindow(surface ? surface : stage);
 }
 
 // Layers -----------------------------------------------------------------------------------------
@@ -422,11 +425,21 @@ void Stage::LoadEnvironmentPicture(const ByteString& name) {
 
 // Text canvas ------------------------------------------------------------------------------------
 
-void Stage::TextInit(int width, int height) {
+void Stage::SetUpTextCanvas(int width, int height) {
   if (!textCanvas) return;
   textCanvas->Release();
-  textCanvas->Attach(output, width, height);
+  if (textCanvas->Attach(output, width, height) != 0) return;
+  TextBoxStyle style;
+  if (textCanvas->GetDefaultStyle(&style) != 0) return;
+  style.font.font.lfHeight = 20;
+  style.font.font.lfWidth = 10;
+  style.font.shadow = 1;
+  style.font.bold = 1;
+  if (hooks.faceName) SetFaceName(style.font.font, std::string(hooks.faceName().View()).c_str());
+  textCanvas->SetStyle(&style);
 }
+
+void Stage::TextInit(int width, int height) { SetUpTextCanvas(width, height); }
 
 void Stage::TextOutSet(int x, int y, int width, int height) {
   textRect = RECT{x, y, width, height};

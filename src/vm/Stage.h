@@ -54,6 +54,8 @@ struct StageHooks {
   std::function<void()> stopMouths;
   std::function<void()> resetAnimations;  // CgFullClear
   std::function<void(const ByteString&, BlitSurface*)> startBackgroundAnimations;
+  // The message font's face: the text canvas draws in it.
+  std::function<ByteString()> faceName;
 };
 
 class Stage final : public StageService {
@@ -143,6 +145,8 @@ class Stage final : public StageService {
   // The picture the drawing commands copy from.
   BlitSurface* DrawingSource(int slot);
   void FillBoth(COLORREF colour);
+  // The text canvas on a surface of the given size, in its 20-pixel shadowed bold style.
+  void SetUpTextCanvas(int width, int height);
 
   SurfaceList* output;
   SaveStore& store;

@@ -32,9 +32,11 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
     TheTransitionEngine().Transition(s, n, p);
   };
   h.skipping = [] { return TheScriptVM().Skipping(); };
-  // The window's panel is cut from the picture it stands on: the back surface, or the stage
-  // while a loaded game is rebuilt.
-  h.refreshWindow = [](BlitSurface* surface) { TheMessageWindow().BuildPanel(surface); };
+  // The window's panel is cut from the stage it stands on.
+  h.refreshWindow = [](BlitSurface* surface) {
+    TheMessageWindow().BuildPanel(surface);
+    TheScriptVM().Hud().CaptureBackgrounds(surface);
+  };
   h.setWindowStyle = [](int style) { TheMessageWindow().SetStyle(style); };
   h.sleep = [](std::uint32_t ms) {
     if (Platform* p = ActivePlatform()) p->Sleep(ms);
@@ -46,6 +48,7 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
     TheScreenEffects().LoadMaskPicture(name);
   };
   h.stopMouths = [] { TheScriptVM().Hud().StopMouths(); };
+  h.faceName = [] { return TheMessageWindow().fonts.faces[0]; };
   return h;
 }
 

@@ -8,6 +8,8 @@
 
 namespace kestra {
 
+class BlitSurface;
+
 // Each interface below is the whole contract between the interpreter and one subsystem. The
 // interpreter decodes every operand, resolves texts and flag values, writes its own fields of the
 // live record and the system data, and then calls exactly one of these per effect, so whoever
@@ -54,6 +56,8 @@ class HudService {
   virtual void SetBlinkTiming(std::int32_t /*a*/, std::int32_t /*b*/, std::int32_t /*c*/) {}
   // A loaded game starts without the wait cursor of the game it replaced.
   virtual void HideWaitCursor() {}
+  // The stage changed: what lies under the overlay's pictures is taken from it again.
+  virtual void CaptureBackgrounds(BlitSurface* /*stage*/) {}
 };
 
 // The sound and music channels (audio/), as GameApp's channel operations.
@@ -115,7 +119,7 @@ class StageService {
   virtual ~StageService() = default;
   // Restart: every layer emptied, layer positions back to their start.
   virtual void ResetStage() {}
-  // BuildPanel of the back surface, and the overlay takes its backgrounds from it again.
+  // BuildPanel of the stage surface, and the overlay takes its backgrounds from it again.
   virtual void RefreshWindow() {}
   // After a load or for a replayed scene: the stage rebuilt from the live record's stage fields.
   virtual void RebuildStage() {}

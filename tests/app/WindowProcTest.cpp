@@ -106,13 +106,49 @@ TEST_F(WindowProcTest, MessagesBecomeInputCodes) {
   }
 }
 
-TEST_F(WindowProcTest, UpMessagesReleaseTheCode) {
+TEST_F(WindowProcTest, UpMessagesReleaseTheCodeOnceAPollHasSeenIt) {
   const WindowMessage ups[] = {
       {WM_KEYUP, VK_RETURN, 0}, {WM_LBUTTONUP, 0, 0}, {WM_RBUTTONUP, 0, 0}, {WM_MBUTTONUP, 0, 0}};
   for (const WindowMessage& up : ups) {
     TheInputState().SetInput(VK_RETURN);
+    TheInputState().Poll();
     WindowProc(up);
-    EXPECT_EQ(TheInputState().RawInput(), 0);
+    EXPECT_EQ(TheInputState().RawInput(), 0) << "up message " << up.message;
+  }
+}
+
+// A touchpad tap, or a key struck fast, sends the press and the release before any screen has
+// polled: the press is still reported, once.
+TEST_F(WindowProcTest, APressReleasedBeforeAnyPollIsReportedOnce) {
+  struct Case {
+    const char* name;
+    WindowMessage down, up;
+    int code;
+  };
+  const Case cases[] = {
+      {"click", {WM_LBUTTONDOWN, MK_LBUTTON, 0}, {WM_LBUTTONUP, 0, 0}, 1},
+      {"right click", {WM_RBUTTONDOWN, MK_RBUTTON, 0}, {WM_RBUTTONUP, 0, 0}, 2},
+      {"Enter", {WM_KEYDOWN, VK_RETURN, 0}, {WM_KEYUP, VK_RETURN, 0}, VK_RETURN},
+      {"Space", {WM_KEYDOWN, VK_SPACE, 0}, {WM_KEYUP, VK_SPACE, 0}, VK_SPACE},
+  };
+  InputState& input = TheInputState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    input.ResetAll();
+    platform.SetNow(1000);
+    WindowProc(c.down);
+    WindowProc(c.up);
+    input.Poll();
+    EXPECT_EQ(input.GetInput(), c.code);
+    // Not cleared by the screen: still gone on the next poll, and no repeat of a key that is up.
+    platform.SetNow(1500);
+    input.Poll();
+    EXPECT_EQ(input.GetInput(), 0);
+    EXPECT_FALSE(input.Repeat().running);
+    // The next press is reported at once.
+    WindowProc(c.down);
+    input.Poll();
+    EXPECT_EQ(input.GetInput(), c.code);
   }
 }
 

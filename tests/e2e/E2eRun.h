@@ -24,8 +24,8 @@ std::string DemoGameWithScenario(const std::string& name, const std::string& sce
 // first message at once, a branch, a two-line choice and the end of the game. Tests of the
 // screens themselves run it, so the demo's own story can grow without moving what they see.
 const std::string& ShortStoryGame();
-// The demo's game screen: its message window across the bottom (a plain black panel, as the demo
-// ships no window sheets) with a message being typed in its text area.
+// The demo's game screen: its message window across the bottom (the panel's outer corners stay
+// black) with a message being typed in its text area.
 bool ShowsGameScreen(const Picture& p);
 // A save folder for this test process (made once, on first use).
 std::string SaveDirForTest();

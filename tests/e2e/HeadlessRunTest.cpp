@@ -52,10 +52,11 @@ const char kClickThrough[] =
     "at 7400 key C\n"
     "at 8200 shot config.png\n"
     "at 8300 rclick 10 10\n"
-    "at 8400 shot back.png\n"
-    "at 8500 key ESCAPE\n"
-    "at 8700 shot dialog.png\n"
-    "at 8800 click 340 320\n"
+    "# the game screen comes back with a 300 ms cross-fade\n"
+    "at 8700 shot back.png\n"
+    "at 8800 key ESCAPE\n"
+    "at 9000 shot dialog.png\n"
+    "at 9100 click 340 320\n"
     "at 12000 shot never.png\n";
 
 TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
@@ -73,7 +74,7 @@ TEST(HeadlessRun, ClickThroughShowsTheExpectedScenesAndQuits) {
   EXPECT_TRUE(ShowsGameScreen(game));
   ExpectConfigPage(dir + "/shots/config.png");
   ASSERT_TRUE(LoadPicture(dir + "/shots/back.png", back));
-  EXPECT_TRUE(ShowsGameScreen(back)) << "the game screen is back as it was left";
+  EXPECT_TRUE(ShowsGameScreen(back)) << "the game screen is back, composed afresh";
   ASSERT_TRUE(LoadPicture(dir + "/shots/dialog.png", dialog));
   EXPECT_EQ(dialog.At(286, 300), 0x272B59u) << "Esc on the game screen asks whether to quit";
   EXPECT_FALSE(fs::exists(dir + "/shots/never.png")) << "yes in the quit dialog quits";

@@ -226,7 +226,8 @@ TEST(GameScreenRun, QuitQuestionClosesByNoRightClickOrEscape) {
     // The message finished first, so that nothing but the cursor moves while the dialog is up.
     s.After(100, "click 100 300").After(200, "shot before.png");
     s.After(100, "key ESCAPE").After(100, "shot dialog.png");
-    s.After(100, closer).After(100, "shot closed.png");
+    // The screen is composed again and comes back with a 300 ms cross-fade.
+    s.After(100, closer).After(400, "shot closed.png");
     s.After(100, "click 100 300").After(100, "shot moved-on.png").After(100, "quit");
     GameRun run = Play("quit-no", s);
     ASSERT_EQ(run.code, 0) << run.output;
@@ -314,7 +315,7 @@ TEST(GameScreenRun, TheMessageLogOpensAndClosesBackToTheStory) {
   Script s;
   s.After(100, "click 100 550").After(200, "shot before.png");
   s.After(100, "key UP").After(200, "shot log.png").After(100, "key ESCAPE");
-  s.After(200, "shot closed.png").After(100, "click 100 550").After(100, "shot moved-on.png");
+  s.After(400, "shot closed.png").After(100, "click 100 550").After(100, "shot moved-on.png");
   s.After(100, "quit");
   GameRun run = Play("log", s);
   ASSERT_EQ(run.code, 0) << run.output;
