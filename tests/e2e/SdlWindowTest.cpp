@@ -32,9 +32,9 @@ struct Look {
 const Look kLogo{{{400, 150, 0x101430}, {0, 0, 0x101430}, {799, 599, 0x101430}}};
 // The title panel and the ground, away from edges a scaled picture blends.
 const Look kTrialTitle{{{400, 150, 0x282C5A}, {10, 560, 0x1E281E}, {790, 590, 0x1E281E}}};
-// The demo's story opens on no background: the game screen shows its black stage with the
-// message window's panel (the demo sheet's dark blue) below it.
-const Look kGame{{{400, 150, 0x000000}, {100, 560, 0x131534}, {700, 580, 0x131534}}};
+// The short story opens on no background: the game screen shows its black stage above the
+// message window, where the trial title's sky and ground were.
+const Look kGame{{{400, 150, 0x000000}, {100, 300, 0x000000}, {700, 300, 0x000000}}};
 
 bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null") == 0;

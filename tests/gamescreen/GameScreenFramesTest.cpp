@@ -11,15 +11,16 @@
 namespace kestra::test {
 namespace {
 
-// A story of its own over the demo's art: the title menu's evening sky as the background, a
+// A story of its own over the demo's art: the sea at evening with a character standing on it, a
 // speaker's line, a narration, a choice of two, and the end of the game.
 const std::string& FramesGame() {
   static const std::string dir = DemoGameWithScenario("frames-game",
                                                       "KestraScript\n"
                                                       "CompileLevel 1\n"
-                                                      "CgFull p_title_b\n"
+                                                      "CgFull bg_sea_e\n"
+                                                      "CgMidAuto ch_mina_a 2\n"
                                                       "Effect 20\n"
-                                                      "\"ヒロ「夕方の丘に着いた。」\"\n"
+                                                      "\"ミナ「夕方の海に着いた。」\"\n"
                                                       "\"風が冷たくなってきた。\"\n"
                                                       "Select (2)\n"
                                                       "case \"左の道\"\n"
@@ -62,6 +63,18 @@ int Differing(const Picture& a, const Picture& b) {
   return n;
 }
 
+// Each run keeps its settings and system data to itself: a window style chosen or the end of
+// the story reached must not show in another test's pictures.
+StoryRun PlayFrames(const std::string& name, const std::string& script) {
+  StoryRun run;
+  run.dir = ScratchDir(name);
+  const std::string input = WriteScript(run.dir, "input.txt", script);
+  run.code = RunKestra("--headless --game " + FramesGame() + " --input " + input + " --shot-dir " +
+                           run.dir + " --save-dir " + run.dir + "/save",
+                       &run.output);
+  return run;
+}
+
 // Every shot is taken after what came before has settled: the message typed out, and the 300 ms
 // cross-fade of a screen coming back run out.
 TEST(GameScreenFrames, AStoryReadFromStartToEndAndIntoASecondGame) {
@@ -90,12 +103,7 @@ TEST(GameScreenFrames, AStoryReadFromStartToEndAndIntoASecondGame) {
       "at 15100 click 400 428\n"
       "at 16000 shot second-game.png\n"
       "at 16100 quit\n";
-  StoryRun run;
-  run.dir = ScratchDir("frames");
-  const std::string input = WriteScript(run.dir, "input.txt", script);
-  run.code = RunKestra(
-      "--headless --game " + FramesGame() + " --input " + input + " --shot-dir " + run.dir,
-      &run.output);
+  StoryRun run = PlayFrames("frames", script);
   ASSERT_EQ(run.code, 0) << run.output;
 
   // The panel is built on the evening sky; the speaker's name and line are in it.
@@ -110,16 +118,6 @@ TEST(GameScreenFrames, AStoryReadFromStartToEndAndIntoASecondGame) {
   EXPECT_EQ(Differing(run.Shot("backlog-closed.png"), run.Shot("after-choice.png")), 0);
   // The second game starts as the first did: nothing of the last game's window is left.
   EXPECT_EQ(Differing(run.Shot("second-game.png"), run.Shot("first.png")), 0);
-}
-
-StoryRun PlayFrames(const std::string& name, const std::string& script) {
-  StoryRun run;
-  run.dir = ScratchDir(name);
-  const std::string input = WriteScript(run.dir, "input.txt", script);
-  run.code = RunKestra(
-      "--headless --game " + FramesGame() + " --input " + input + " --shot-dir " + run.dir,
-      &run.output);
-  return run;
 }
 
 // Up to the choice: the speaker's line, the narration, then the two lines.
