@@ -122,8 +122,25 @@ TEST_F(DemoStoryTest, EveryPictureTheStoryNamesIsInTheArchiveAtItsSize) {
     EXPECT_EQ(surface->Height(), 540 + 3 * 40);
     EXPECT_NE(source.find(name), std::string::npos);
     const std::string define = DemoSource("v2_define.txt");
-    EXPECT_NE(define.find("SetMepachi " + name + " 0 540 "), std::string::npos);
-    EXPECT_NE(define.find("SetKutiAnime " + name + " 110 540 "), std::string::npos);
+    EXPECT_NE(define.find("SetMepachi " + name + " 0 540 100 40 110 127"), std::string::npos);
+    EXPECT_NE(define.find("SetKutiAnime " + name + " 110 540 50 25 135 170"), std::string::npos);
+    // The first blink frame (eyes open) and the first mouth frame (closed) are the figure as it
+    // stands, so drawing them at their spots changes nothing: the spots are where the face is.
+    const auto* px = static_cast<const std::uint32_t*>(surface->Pixels());
+    ASSERT_NE(px, nullptr);
+    const int row = surface->Stride();  // pixels per row
+    auto same = [&](int fromX, int fromY, int toX, int toY, int w, int h) {
+      int differ = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          differ += (px[(fromY + y) * row + fromX + x] & 0xFFFFFF) !=
+                    (px[(toY + y) * row + toX + x] & 0xFFFFFF);
+      return differ;
+    };
+    EXPECT_EQ(same(0, 540, 110, 127, 100, 40), 0) << "open eyes";
+    EXPECT_EQ(same(110, 540, 135, 170, 50, 25), 0) << "closed mouth";
+    EXPECT_GT(same(0, 580, 110, 127, 100, 40), 100) << "half-shut eyes differ from open ones";
+    EXPECT_GT(same(110, 590, 135, 170, 50, 25), 20) << "an open mouth differs from a closed one";
   }
   for (const std::string& name :
        Named(source, R"(^\s*(?:EffectPattern|EFP|CgLoad \d+|EffectEnvLoadAlpha)\s+(\w+))")) {

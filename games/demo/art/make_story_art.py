@@ -27,8 +27,10 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 W, H = 800, 600
 
 # The character layout shared with the define file.
-FIGURE = {"width": 320, "height": 540, "blink": (0, 100, 40, 110, 118), "mouth": (110, 50, 25, 135, 170)}
-# blink: sourceX, frame width, frame height, spotX, spotY; mouth likewise.
+FIGURE = {"width": 320, "height": 540, "blink": (0, 100, 40, 110, 127), "mouth": (110, 50, 25, 135, 170)}
+# blink: sourceX, frame width, frame height, spotX, spotY; mouth likewise. Each spot covers every
+# pixel that differs between the frames (the eyes with their soft edges span rows 127..166, the
+# mouth rows 177..192).
 
 SKY = {
     "d": ((96, 160, 230), (200, 228, 250)),
