@@ -135,9 +135,9 @@ def placeholder(lit, mark):
     """An entry not seen yet, 162x122, drawn over the whole cell (frame included)."""
     img = a.canvas(162, 122, (26, 30, 66) if not lit else (70, 70, 120))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, 161, 121], outline=a.GOLD if lit else (110, 120, 170))
     for k in range(-122, 162, 14):  # a faint hatching says "locked"
         d.line([(k, 121), (k + 121, 0)], fill=(34, 38, 78) if not lit else (84, 84, 136))
+    d.rectangle([0, 0, 161, 121], outline=a.GOLD if lit else (110, 120, 170))
     d.ellipse([61, 26, 101, 66], outline=a.PALE if not lit else a.WHITE, width=3)
     a.text(img, (81, 46), "?", 26, a.PALE if not lit else a.WHITE, face="gothic", anchor="mm")
     a.text(img, (81, 88), mark, 15, a.PALE if not lit else a.WHITE, anchor="mm")
