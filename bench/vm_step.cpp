@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppServices.h"
+#include "app/AppShellService.h"
 #include "platform/Encoding.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
@@ -60,7 +61,8 @@ void BM_StepThroughScenario(benchmark::State& state) {
   auto system = std::make_unique<SystemData>();
   BenchApp app;
   ScriptVM vm(scenario, aliases, *store, *system);
-  vm.SetAppServices(&app);
+  AppShellService shell(&app);
+  vm.SetShell(&shell);
   std::int64_t commands = 0;
   for (auto _ : state) {
     vm.Restart();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/AppShellService.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "script/ScenarioFile.h"
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AliasTable aliases;
   QuietApp app;
   ScriptVM vm(scenario, aliases, *world.store, *world.system);
-  vm.SetAppServices(&app);
+  AppShellService shell(&app);
+  vm.SetShell(&shell);
   vm.messageBox = [](const ByteString&, const ByteString&) {};
   vm.logLine = [](const ByteString&) {};
   // The files are the save code's own concern (and fuzzed there); writing them here would spend

@@ -4,20 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "vm/InputService.h"
+
 namespace kestra {
-
-// Codes the window procedure writes. Any other non-zero value is the virtual-key code of a key.
-enum class InputCode : int {
-  kNone = 0,
-  kLeftButton = 1,
-  kRightButton = 2,
-  kMiddleButton = 4,
-  kWheelUp = 275,    // turned away from the user (positive delta)
-  kWheelDown = 276,  // turned toward the user (zero or negative delta)
-  kDrag = 277,       // moved while the left button is held
-};
-
-constexpr int ToInt(InputCode code) { return static_cast<int>(code); }
 
 // Auto-repeat timer of the key that is down.
 struct KeyRepeat {
@@ -36,7 +25,8 @@ struct HitArea {
   int enabled = 0;
 };
 
-class InputState {
+// The interpreter and its choice display read it through InputService.
+class InputState final : public InputService {
  public:
   static constexpr int kAreaCount = 550;
   static constexpr std::uint32_t kFirstRepeatMs = 400;
@@ -45,15 +35,15 @@ class InputState {
   // Advances the repeat timer and applies the repeat rule; every screen calls it once before
   // reading input. A held key is reported once, then after 400 ms, then every 150 ms; a held
   // Ctrl on every poll; a click once per press.
-  void Poll();
+  void Poll() override;
   // The current code while the main window is active, else 0.
-  int GetInput() const;
+  int GetInput() const override;
   // 1 if the main window is active and there is a code.
   int IsInputActive() const;
   // 1 if the current code is `code` (no window test).
   int Is(int code) const;
   // Screens call this once they have acted on an input, so it is not seen twice.
-  void ClearInput();
+  void ClearInput() override;
   // Screens: stop repeating `code` and drop the current code, whatever it is.
   void Release(int code);
   // The window procedure: key or button `code` went up. A press no poll has seen yet is kept
@@ -61,16 +51,16 @@ class InputState {
   // Release.
   void KeyUp(int code);
 
-  void ClearAreas();
-  void SetArea(int index, int x, int y, int width, int height);
+  void ClearAreas() override;
+  void SetArea(int index, int x, int y, int width, int height) override;
   // The area stops answering HitTest (its rectangle is kept).
-  void DisableArea(int index);
+  void DisableArea(int index) override;
   // Lowest enabled area under the cursor, -1 if none; remembers the cursor position.
-  int HitTest();
+  int HitTest() override;
   // Index of the (n+1)-th enabled area, -1 if there are fewer or n < 0.
   int NthEnabled(int n) const;
   // 1 if the cursor moved since the last HitTest (the position is not stored).
-  int MouseMoved() const;
+  int MouseMoved() const override;
 
   // The window procedure writes the code; screens never do.
   void SetInput(int code) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/AppShellService.h"
 #include "app/GameApp.h"
 #include "app/GameMain.h"
 #include "app/GameMovies.h"
@@ -131,13 +132,17 @@ LoadOutcome ShellSeams::LoadScenario(int runMode) {
     TheScriptVM().SetLogPath(ScriptDataDir() + "/compile.log");
     // The movie commands play through the game's movie player.
     VmServices services = TheScriptVM().InstalledServices();
+    // Screen changes, modes and waits go to the scene table; click areas and picks to the
+    // window input.
+    services.shell = &TheAppShellService();
+    services.input = &TheInputState();
     services.movie = &TheGameMovies();
     // Music, sound effects and voices play on the game's sound channels.
     services.sound = &TheChannelSoundService();
     TheScriptVM().SetServices(services);
     // The picture and choice commands draw on the stage over the screen output.
     GameApp& app = TheGameApp();
-    InstallStage(app.Output(), [&app](Surface* s, const ByteString& name) {
+    InstallStage(app.Output(), &TheInputState(), [&app](Surface* s, const ByteString& name) {
       return app.dataLocation.LoadPicture(s, name);
     });
     // A loaded game resumes through the interpreter and the services it holds.

@@ -75,7 +75,6 @@ void MessageWindow::SetHooks(MessageWindowHooks h) {
                                                                   system_data::kTextColours.offset);
 }
 
-
 BlitSurface* MessageWindow::DefaultTarget() const {
   return hooks.surfaces ? hooks.surfaces->BackSurface() : nullptr;
 }

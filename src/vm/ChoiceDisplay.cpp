@@ -6,8 +6,6 @@
 #include <new>
 #include <string>
 
-#include "app/InputState.h"
-#include "app/ShellSeams.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/SurfaceList.h"
 #include "platform/Encoding.h"
@@ -59,7 +57,7 @@ ChoiceDisplay::~ChoiceDisplay() {
   textBox.Release();
 }
 
-void ChoiceDisplay::Attach(SurfaceList* out, InputState* in, SystemData* sys, ChoiceHooks h) {
+void ChoiceDisplay::Attach(SurfaceList* out, InputService* in, SystemData* sys, ChoiceHooks h) {
   output = out;
   input = in;
   system = sys;

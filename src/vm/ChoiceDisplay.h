@@ -15,7 +15,6 @@
 namespace kestra {
 
 class BlitSurface;
-class InputState;
 class Surface;
 class SurfaceList;
 class SystemData;
@@ -69,7 +68,7 @@ class ChoiceDisplay final : public ChoiceService {
 
   // Where surfaces come from, whose hit areas the lines own, and the system data that says
   // whether skip and auto mode survive a pick.
-  void Attach(SurfaceList* output, InputState* input, SystemData* system, ChoiceHooks hooks);
+  void Attach(SurfaceList* output, InputService* input, SystemData* system, ChoiceHooks hooks);
 
   void Open(BlitSurface* back, const RECT* area, int count);
   void AddChoice(int index, const ByteString& text) override;
@@ -101,7 +100,7 @@ class ChoiceDisplay final : public ChoiceService {
   void DrawPlain(BlitSurface* target, int hovered);
 
   SurfaceList* output = nullptr;
-  InputState* input = nullptr;
+  InputService* input = nullptr;
   SystemData* system = nullptr;
   ChoiceHooks hooks;
 

@@ -1,7 +1,5 @@
 // Flow and system commands: jumps, gosubs, the program command, waits, key waits, events, replay
 // scenes, save status and auto-save, and the choice and case commands.
-#include "app/AppServices.h"
-#include "app/InputState.h"
 #include "platform/Encoding.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
@@ -33,7 +31,7 @@ int RegisterSceneAndReturn(ScriptVM& vm, const VmCommand& c) {
 
 int VideoEnd(ScriptVM& vm, const VmCommand& c) {
   if (vm.ReplayMode() != 1) return c.opcode;
-  if (AppServices* app = vm.App()) app->SetScene(ToInt(SceneId::kReplay));
+  vm.Shell().ShowReplayScreen();
   return ScriptVM::kYieldToScreen;
 }
 
@@ -78,10 +76,8 @@ int AddAlias(ScriptVM& vm, const VmCommand& c) {
 }
 
 int Sleep(ScriptVM& vm, const VmCommand& c) {
-  if (AppServices* app = vm.App()) {
-    // While skipping, a wait lasts one millisecond so the story races on.
-    app->SetWait(vm.Skipping() ? 1 : static_cast<std::uint16_t>(c.Int(0)));
-  }
+  // While skipping, a wait lasts one millisecond so the story races on.
+  vm.Shell().SetWait(vm.Skipping() ? 1 : static_cast<std::uint16_t>(c.Int(0)));
   return c.opcode;
 }
 
@@ -121,13 +117,10 @@ int KeyWait(ScriptVM& vm, const VmCommand& c) {
 
 // The end of the game: back to the trial title, which reads global flag 111.
 void EndGame(ScriptVM& vm) {
-  AppServices* app = vm.App();
   vm.Sound().FadeOutMusic(3);
-  if (app) {
-    if (Scene* scene = app->GetScene(app->CurrentScene())) scene->Reset();
-  }
-  TheInputState().ClearInput();
-  if (app) app->SetScene(ToInt(SceneId::kTrialTitle));
+  vm.Shell().ResetCurrentScreen();
+  vm.Input().ClearInput();
+  vm.Shell().ShowTrialTitle();
   vm.System().SetGlobalFlag(111, 1);
 }
 
@@ -140,7 +133,7 @@ int EndOfCommands(ScriptVM& vm, const VmCommand& c) {
   // Stepping again finds the end again instead of running off the stream.
   vm.Jump(c.position);
   if (vm.ReplayMode() == 1) {
-    if (AppServices* app = vm.App()) app->SetScene(ToInt(SceneId::kReplay));
+    vm.Shell().ShowReplayScreen();
   } else {
     EndGame(vm);
   }
@@ -148,7 +141,6 @@ int EndOfCommands(ScriptVM& vm, const VmCommand& c) {
 }
 
 int Program(ScriptVM& vm, const VmCommand& c) {
-  AppServices* app = vm.App();
   switch (c.Int(0)) {
     case 0:
       EndGame(vm);
@@ -157,7 +149,7 @@ int Program(ScriptVM& vm, const VmCommand& c) {
       vm.RestartAndStep();
       break;
     case 2:
-      if (app) app->SetScene(ToInt(SceneId::kQuit));
+      vm.Shell().Quit();
       break;
     default:
       break;

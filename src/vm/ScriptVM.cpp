@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "app/AppServices.h"
-#include "app/InputState.h"
 #include "platform/Encoding.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
@@ -16,6 +14,8 @@ namespace kestra {
 namespace {
 
 // The subsystems that are not there yet: every call does nothing.
+ShellService gNoShell;
+InputService gNoInput;
 MessageService gNoMessage;
 HudService gNoHud;
 SoundService gNoSound;
@@ -47,6 +47,8 @@ ScriptVM::ScriptVM(Scenario& scenario, AliasTable& aliases, SaveStore& store, Sy
 }
 
 void ScriptVM::SetServices(const VmServices& s) {
+  services.shell = s.shell ? s.shell : &gNoShell;
+  services.input = s.input ? s.input : &gNoInput;
   services.message = s.message ? s.message : &gNoMessage;
   services.hud = s.hud ? s.hud : &gNoHud;
   services.sound = s.sound ? s.sound : &gNoSound;
@@ -56,7 +58,7 @@ void ScriptVM::SetServices(const VmServices& s) {
   services.debug = s.debug ? s.debug : &gNoDebug;
 }
 
-AppServices* ScriptVM::App() const { return appOverride ? appOverride : Services(); }
+void ScriptVM::SetShell(ShellService* shell) { services.shell = shell ? shell : &gNoShell; }
 
 int ScriptVM::Step(int mode) {
   std::uint64_t count = 0;
@@ -238,7 +240,7 @@ void ScriptVM::RestartAndStep() {
 }
 
 void ScriptVM::InstallEventAreas() {
-  InputState& input = TheInputState();
+  InputService& input = Input();
   input.ClearAreas();
   for (const EventRecord& e : events) {
     input.SetArea(e.values[4], e.values[0], e.values[1], e.values[2], e.values[3]);
@@ -280,20 +282,12 @@ const ByteString& ScriptVM::Text(const DecodedOperand& op) const {
   return texts[static_cast<std::size_t>(op.value)];
 }
 
-bool ScriptVM::Skipping() const {
-  AppServices* app = App();
-  return app && app->CurrentSceneMode() == 6;
-}
+bool ScriptVM::Skipping() const { return services.shell->CurrentMode() == 6; }
 
-void ScriptVM::RequestMode(int mode) {
-  AppServices* app = App();
-  if (!app) return;
-  if (Scene* scene = app->GetScene(app->CurrentScene())) scene->SetMode(mode);
-}
+void ScriptVM::RequestMode(int mode) { services.shell->RequestMode(mode); }
 
 void ScriptVM::ShowBox(const ByteString& text) {
-  AppServices* app = App();
-  const ByteString caption = app ? app->Title() : ByteString();
+  const ByteString caption = services.shell->Title();
   if (messageBox) {
     messageBox(text, caption);
   } else {

@@ -17,7 +17,6 @@
 
 namespace kestra {
 
-class AppServices;
 class SaveStore;
 class SystemData;
 class ScriptVM;
@@ -60,15 +59,16 @@ class ScriptVM {
   // Commands one Step may run without yielding before the story counts as stuck in a loop.
   static constexpr std::uint64_t kDefaultCommandLimit = 20'000'000;
 
-  // The interpreter runs `scenario` over the live record of `store` and the system data. The
-  // services default to the installed AppServices and to no subsystem at all.
+  // The interpreter runs `scenario` over the live record of `store` and the system data. Until
+  // services are installed it runs without any: no screen, no input, no subsystem.
   ScriptVM(Scenario& scenario, AliasTable& aliases, SaveStore& store, SystemData& system);
 
   // Wiring.
   void SetServices(const VmServices& services);
   // The services in use (every pointer set), so one subsystem can replace only its own.
   const VmServices& InstalledServices() const { return services; }
-  void SetAppServices(AppServices* app) { appOverride = app; }
+  // Only the shell replaced, the other services kept.
+  void SetShell(ShellService* shell);
   // Message boxes (text, caption); empty: the platform's box with the warning icon.
   std::function<void(const ByteString& text, const ByteString& caption)> messageBox;
   // Lines for the compile log (flag numbers out of range); empty: `runtimeLog`.
@@ -102,7 +102,7 @@ class ScriptVM {
   void SetReplayMode(int value) { replayMode = static_cast<std::uint8_t>(value); }
   // True when `position` lies inside the command stream (a replayed scene's recorded start).
   bool InCommandStream(std::uint32_t position) const;
-  // The script's event areas become the enabled hit areas of InputState (all others off).
+  // The script's event areas become the enabled hit areas of the input (all others off).
   void InstallEventAreas();
 
   // Read by the game screen and the debug dialogs.
@@ -123,7 +123,8 @@ class ScriptVM {
   SaveStore& Store() { return store; }
   SystemData& System() { return system; }
   AliasTable& Aliases() { return aliases; }
-  AppServices* App() const;
+  ShellService& Shell() { return *services.shell; }
+  InputService& Input() { return *services.input; }
   MessageService& Message() { return *services.message; }
   HudService& Hud() { return *services.hud; }
   SoundService& Sound() { return *services.sound; }
@@ -177,7 +178,6 @@ class ScriptVM {
   SystemData& system;
   FlagStore flags;
   VmServices services;
-  AppServices* appOverride = nullptr;
   CompileLog runtimeLog;
   int runtimeLogLines = 0;
 

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "app/InputState.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/SurfaceList.h"
@@ -54,7 +53,7 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
 
 }  // namespace
 
-void InstallStage(SurfaceList* output, PictureLoader loadPicture) {
+void InstallStage(SurfaceList* output, InputService* input, PictureLoader loadPicture) {
   ReleaseStage();
   ChoiceHooks ch;
   ch.loadPicture = loadPicture;
@@ -65,7 +64,7 @@ void InstallStage(SurfaceList* output, PictureLoader loadPicture) {
   };
   ch.skipToChoice = [](int chosen) { TheScriptVM().SkipToChoice(chosen); };
   ch.step = [] { TheScriptVM().Step(0); };
-  TheChoiceDisplay().Attach(output, &TheInputState(), &GlobalSystemData(), std::move(ch));
+  TheChoiceDisplay().Attach(output, input, &GlobalSystemData(), std::move(ch));
   StageHolder() = std::make_unique<Stage>(output, GlobalSaveStore(), &GlobalSystemData(),
                                           &TheScriptData().define, GameStageHooks(loadPicture));
   VmServices services = TheScriptVM().InstalledServices();

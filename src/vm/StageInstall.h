@@ -8,6 +8,7 @@
 
 namespace kestra {
 
+class InputService;
 class Stage;
 class Surface;
 class SurfaceList;
@@ -15,8 +16,8 @@ class SurfaceList;
 using PictureLoader = std::function<int(Surface*, const ByteString&)>;
 
 // Makes the program's stage over `output` (once the screen exists and the scenario is loaded),
-// attaches the choice display, and installs both on TheScriptVM.
-void InstallStage(SurfaceList* output, PictureLoader loadPicture);
+// attaches the choice display to the window input, and installs both on TheScriptVM.
+void InstallStage(SurfaceList* output, InputService* input, PictureLoader loadPicture);
 // The stage made by InstallStage, or null.
 Stage* TheStage();
 // Closes the choice display and gives the stage's surfaces back (teardown, before the output).

@@ -1,6 +1,5 @@
 // Message commands with their read marks, the message-window and font settings, and the switches
 // of the character animations.
-#include "app/AppServices.h"
 #include "save/SaveStore.h"
 #include "save/SystemData.h"
 #include "text/FontManager.h"
@@ -63,8 +62,7 @@ int FontReset(ScriptVM& vm, const VmCommand& c) {
 }
 
 int AntiAliasSet(ScriptVM& vm, const VmCommand& c) {
-  AppServices* app = vm.App();
-  SetAntiAliasFor(c.Int(0), app ? app->OutputDepth() : 16);
+  SetAntiAliasFor(c.Int(0), vm.Shell().OutputDepth());
   return c.opcode;
 }
 

@@ -1,10 +1,12 @@
-// What the interpreter asks of the subsystems that show its commands: message window, game
-// overlay, stage, sound, movies, choices and the debug dialogs.
+// What the interpreter asks of the subsystems that show its commands: the application and its
+// screens, window input, message window, game overlay, stage, sound, movies, choices and the debug
+// dialogs.
 #pragma once
 
 #include <cstdint>
 
 #include "res/ByteString.h"
+#include "vm/InputService.h"
 
 namespace kestra {
 
@@ -15,6 +17,34 @@ class BlitSurface;
 // live record and the system data, and then calls exactly one of these per effect, so whoever
 // implements a subsystem only fills in its interface. Every method has an empty body: until a
 // subsystem exists, the story still runs through its commands.
+
+// The application and the screen the story plays on (app/AppShellService, over the scene table).
+class ShellService {
+ public:
+  virtual ~ShellService() = default;
+  // The current screen's mode (the game screen's GameMode, 6 while it skips); 0 without one.
+  virtual int CurrentMode() { return 0; }
+  // Asks the current screen for a mode.
+  virtual void RequestMode(int /*mode*/) {}
+  // The current screen back to its first state (the end of the game leaves it).
+  virtual void ResetCurrentScreen() {}
+  // The screens the story moves to: the replay screen when a replayed scene ends, the trial
+  // title at the end of the game, and the end of the program.
+  virtual void ShowReplayScreen() {}
+  virtual void ShowTrialTitle() {}
+  virtual void Quit() {}
+  // The Sleep command's wait, in milliseconds.
+  virtual void SetWait(std::uint16_t /*milliseconds*/) {}
+  // The game screen while a saved game is loaded: its mode, the voice line its replay-voice
+  // button plays, and its highlighted button forgotten.
+  virtual void SetGameScreenMode(int /*mode*/) {}
+  virtual void SetGameVoiceLine(int /*line*/) {}
+  virtual void ClearGameSelection() {}
+  // The game title, the caption of the interpreter's message boxes (Shift-JIS).
+  virtual ByteString Title() const { return ByteString(); }
+  // Bits per pixel of the screen output: 16, or 24 for true colour.
+  virtual int OutputDepth() const { return 16; }
+};
 
 // The message window (text/) and the font manager behind it.
 class MessageService {
@@ -180,6 +210,8 @@ class DebugService {
 
 // The set the interpreter calls; a null member means "nothing to do" for that subsystem.
 struct VmServices {
+  ShellService* shell = nullptr;
+  InputService* input = nullptr;
   MessageService* message = nullptr;
   HudService* hud = nullptr;
   SoundService* sound = nullptr;

@@ -26,8 +26,9 @@ TEST(VmLoaded, CompiledFileRunsAfterTheLoaderReadsItBack) {
   ASSERT_TRUE(LooksScrambled(std::vector<std::uint8_t>(file.begin(), file.end())));
 
   ScriptVM vm(r.scenario, r.aliases, *r.store, *r.system);
-  vm.SetAppServices(&r.app);
   VmServices s;
+  s.shell = &r.shell;
+  s.input = &TheInputState();
   s.message = &r.rec;
   s.choice = &r.rec;
   vm.SetServices(s);

@@ -57,7 +57,8 @@ TEST(VmStep, WaitYieldsAndRunsOnTheVirtualClock) {
     app.SetScene(2);
     VmRig r;
     r.Load("Sleep 500\r\nFlagSet f1 1\r\nSleep 500\r\nFlagSet f1 2\r\nKeyWait\r\n");
-    r.vm->SetAppServices(&app);
+    AppShellService shell(&app);
+    r.vm->SetShell(&shell);
     r.Step();
     EXPECT_EQ(r.vm->LastOpcode(), 100);  // below 180, and still the step ends
     EXPECT_EQ(r.Local(1), 0);

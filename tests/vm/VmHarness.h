@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/AppShellService.h"
+#include "app/InputState.h"
 #include "common/TestPaths.h"
 #include "platform/Encoding.h"
 #include "save/SaveStore.h"
@@ -230,6 +232,7 @@ struct VmRig {
   std::unique_ptr<SaveStore> store = std::make_unique<SaveStore>();
   std::unique_ptr<SystemData> system = std::make_unique<SystemData>();
   FakeApp app;
+  AppShellService shell{&app};
   Recorder rec;
   std::unique_ptr<ScriptVM> vm;
   std::vector<std::string> boxes;  // UTF-8
@@ -272,8 +275,9 @@ struct VmRig {
     s.choice = &rec;
     s.stage = &rec;
     s.debug = &rec;
+    s.shell = &shell;
+    s.input = &TheInputState();
     vm->SetServices(s);
-    vm->SetAppServices(&app);
     vm->messageBox = [this](const ByteString& text, const ByteString&) {
       boxes.push_back(U(text));
     };
