@@ -39,8 +39,7 @@ int SaveStore::ClearSlot(int slot) {
   return 1;
 }
 
-int SaveStore::Save(int slot) {
-  if (!ValidSlot(slot)) return 0;
+int SaveStore::StoreLive(int slot, bool report) {
   const LocalTime now = clock ? clock() : LocalTime{};
   FieldBlock f = live.Fields();
   f.SetU(save_record::kYear, 0, static_cast<std::uint32_t>(now.year));
@@ -52,17 +51,61 @@ int SaveStore::Save(int slot) {
   target = live;
   target.Fields().SetU(save_record::kUsed, 0, 1);
   unwritten = true;
-  return WriteFile() == 0 ? 1 : 0;
+  return WriteSlots(report);
+}
+
+int SaveStore::Save(int slot) {
+  if (!ValidSlot(slot)) return 0;
+  return StoreLive(slot, true) == 0 ? 1 : 0;
+}
+
+int SaveStore::SaveOrKeep(int slot) {
+  if (!ValidSlot(slot)) return 0;
+  SaveRecord& target = (*slots)[static_cast<std::size_t>(slot)];
+  const auto before = std::make_unique<SaveRecord>(target);
+  const bool unwrittenBefore = unwritten;
+  if (StoreLive(slot, false) == 0) return 1;
+  target = *before;
+  unwritten = unwrittenBefore;
+  return 0;
+}
+
+int SaveStore::DeleteAll() {
+  const auto before = std::make_unique<std::array<SaveRecord, kSaveSlotCount>>(*slots);
+  const bool unwrittenBefore = unwritten;
+  for (int s = 0; s < kSaveSlotCount; ++s) ClearSlot(s);
+  if (WriteSlots(false) == 0) return 1;
+  *slots = *before;
+  unwritten = unwrittenBefore;
+  return 0;
 }
 
 int SaveStore::CopySlotToLive(int slot) {
-  if (!ValidSlot(slot)) return 0;
+  if (!ValidSlot(slot)) {
+    refusal = LoadRefusal::kBadSlot;
+    return 0;
+  }
   // The file is read again so that a load sees what is on disk. When a write failed earlier,
-  // memory holds the newer games and stays the source; a missing or damaged file leaves the
-  // slots as they are, and the copy comes from memory.
-  if (!unwritten) ReadFile();
+  // memory holds the newer games and stays the source, as it does when the file is missing. A
+  // file damaged since it was listed is set aside by the read, and the game on screen stays as
+  // it is: nothing on disk matches what the player picked any more.
+  if (!unwritten) {
+    switch (file.Read(SlotBytes())) {
+      case ScrambledFile::ReadResult::kOk:
+        unwritten = false;
+        break;
+      case ScrambledFile::ReadResult::kMissing:
+        break;
+      case ScrambledFile::ReadResult::kRejected:
+        refusal = LoadRefusal::kUnreadableFile;
+        return 0;
+    }
+  }
   const SaveRecord& source = (*slots)[static_cast<std::size_t>(slot)];
-  if (!source.Used()) return 0;
+  if (!source.Used()) {
+    refusal = LoadRefusal::kEmptySlot;
+    return 0;
+  }
   live = source;
   return 1;
 }
@@ -88,8 +131,12 @@ void SaveStore::SanitizeLiveNames() {
 }
 
 int SaveStore::Load(int slot) {
+  refusal = LoadRefusal::kNone;
   const SaveRecord* chosen = Slot(slot);
-  if (!chosen || !chosen->Used()) return -1;
+  if (!chosen || !chosen->Used()) {
+    refusal = chosen ? LoadRefusal::kEmptySlot : LoadRefusal::kBadSlot;
+    return -1;
+  }
   // Without the slot's game in the live record, rebuilding would show the previous story under
   // the loaded slot's name; refuse instead.
   if (CopySlotToLive(slot) != 1) return -1;
@@ -145,8 +192,10 @@ int SaveStore::Load(int slot) {
   return result;
 }
 
-int SaveStore::WriteFile() {
-  const FileResult result = file.Write(SlotBytes());
+int SaveStore::WriteFile() { return WriteSlots(true); }
+
+int SaveStore::WriteSlots(bool report) {
+  const FileResult result = file.Write(SlotBytes(), report);
   if (Ok(result)) unwritten = false;
   return Code(result);
 }

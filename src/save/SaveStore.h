@@ -44,6 +44,14 @@ class LoadHooks {
   virtual void RefreshFlagWindow() {}
 };
 
+// Why the last Load restored nothing, for the screen that tells the player.
+enum class LoadRefusal {
+  kNone,
+  kBadSlot,         // a number outside 0..99
+  kEmptySlot,       // nothing saved there (also when the file on disk has it empty now)
+  kUnreadableFile,  // the save file was damaged when it was read again for the load
+};
+
 class SaveStore {
  public:
   SaveStore();
@@ -70,12 +78,23 @@ class SaveStore {
   // writes the file. 1 when the game is saved to disk; 0 for a bad slot or a failed write (the
   // slot in memory still holds the game then, and the next successful write stores it).
   int Save(int slot);
+  // Save for a player who picked the slot on the save screen: a failed write puts the slot back
+  // as it was, so memory keeps matching the file and the list shows what a load would find. The
+  // failure is not reported here; the screen tells the player. 1 saved; 0 bad slot or failed.
+  int SaveOrKeep(int slot);
+  // Empties every slot and writes the file. When the write fails every slot comes back as it
+  // was, for the same reason (and the failure is again left to the caller). 1 on success.
+  int DeleteAll();
   // Re-reads the file when memory holds nothing newer, then copies the slot into the live
-  // record. 1 on success; 0 for a bad slot or one that is empty after the read.
+  // record. 1 on success; 0 for a bad slot, one that is empty after the read, or a file found
+  // damaged by that read (it is set aside and the live record is left alone). A file that is
+  // missing leaves memory the source.
   int CopySlotToLive(int slot);
-  // Restores a saved game: -1 for a bad or unused slot, 1 when the interpreter resumes a running
+  // Restores a saved game: -1 when nothing could be restored (LastLoadRefusal says why; the live
+  // record and the running game are untouched then), 1 when the interpreter resumes a running
   // block, 2 when it restarts at the saved position.
   int Load(int slot);
+  LoadRefusal LastLoadRefusal() const { return refusal; }
 
   // All 100 slots to the file, crash-safe. 0 on success, else the file layer's code.
   int WriteFile();
@@ -98,6 +117,10 @@ class SaveStore {
 
  private:
   void SanitizeLiveNames();
+  // Stamps and copies the live record into the slot and writes the file (reporting a failure
+  // through the file's notice when `report`). 0 on success, else the file layer's code.
+  int StoreLive(int slot, bool report);
+  int WriteSlots(bool report);
   // The 100 records as the one block the file holds, in slot order.
   std::uint8_t* SlotBytes() { return reinterpret_cast<std::uint8_t*>(slots->data()); }
 
@@ -108,6 +131,7 @@ class SaveStore {
   LocalClock clock;
   LoadHooks* hooks = nullptr;
   bool unwritten = false;
+  LoadRefusal refusal = LoadRefusal::kNone;
 };
 
 // The one save store of the running program.

@@ -108,7 +108,7 @@ ScrambledFile::ReadResult ScrambledFile::Read(std::uint8_t* payload) {
   return ReadResult::kRejected;
 }
 
-FileResult ScrambledFile::Write(const std::uint8_t* payload) {
+FileResult ScrambledFile::Write(const std::uint8_t* payload, bool report) {
   if (!payload) return FileResult::kNullArgument;
   FileResult result = FileResult::kOk;
   if (protectDamaged) {
@@ -127,7 +127,7 @@ FileResult ScrambledFile::Write(const std::uint8_t* payload) {
       if (Ok(result)) result = AtomicWriteFile(Path(), scrambled.Data(), scrambled.Cursor());
     }
   }
-  if (Failed(result) && !toldWrite) {
+  if (Failed(result) && report && !toldWrite) {
     toldWrite = true;
     Tell(std::string("「") + fileName + "」を保存できませんでした（" + Path() +
          "）。空き容量と書き込み権限を確かめてください。");

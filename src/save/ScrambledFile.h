@@ -41,8 +41,9 @@ class ScrambledFile {
   // The same without side effects, for tools that only look: nothing is renamed, removed or
   // shown. kOpenFailed (13) when there is no file, kBadTag (10) when it is not one of ours.
   FileResult ReadQuietly(std::uint8_t* payload) const;
-  // Scrambles payload with a fresh key and replaces the file crash-safe.
-  FileResult Write(const std::uint8_t* payload);
+  // Scrambles payload with a fresh key and replaces the file crash-safe. A failure is told once
+  // per session unless `report` is false (a caller that tells the player itself).
+  FileResult Write(const std::uint8_t* payload, bool report = true);
 
   // Unscrambles a whole file held in memory: kBadTag unless it is exactly FileSize() bytes with
   // the right tag. payload is written only on success.

@@ -148,7 +148,7 @@ void GameScreen::LayoutButtons() {
   ClearSelection();
   InputState& input = TheInputState();
   input.ClearAreas();
-  for (int area = kSkipButton; area <= kTitleButton; ++area) {
+  for (int area = kSaveButton; area <= kTitleButton; ++area) {
     input.SetArea(area, kFirstButtonX + kButtonStep * (area - kSkipButton), kButtonY, kButtonWidth,
                   kButtonHeight);
   }
@@ -385,6 +385,11 @@ void GameScreen::ReplayVoice() {
 
 void GameScreen::Act(int area) {
   switch (area) {
+    case kSaveButton:
+    case kLoadButton:
+      TheInputState().ClearInput();
+      OpenSaveLoad(area == kLoadButton ? 1 : 0);
+      break;
     case kSkipButton:
       nextTypeAt = 0;
       mode = ToInt(GameMode::kSkip);

@@ -46,7 +46,9 @@ class GameScreen final : public Scene {
     // The story's event areas are the screen's hit areas; a click on one moves the story on.
     kStoryEnded = 12,
   };
-  // Menu buttons: hit areas 2..7, each 65x22 on one row.
+  // Menu buttons: hit areas 0..7, each 65x22 on one row.
+  static constexpr int kSaveButton = 0;
+  static constexpr int kLoadButton = 1;
   static constexpr int kSkipButton = 2;
   static constexpr int kLogButton = 3;
   static constexpr int kAutoButton = 4;
@@ -100,6 +102,8 @@ class GameScreen final : public Scene {
   void Advance();
   void StartAuto();
   void OpenSettings();
+  // The save/load screen for saving (0) or loading (1); it comes back here.
+  void OpenSaveLoad(int loading);
   void OpenLog();
   void CloseLog();
   void ReplayVoice();

@@ -33,6 +33,21 @@ void GameScreen::OpenSettings() {
   TheInputState().Release('C');
 }
 
+void GameScreen::OpenSaveLoad(int loading) {
+  GameApp& app = TheGameApp();
+  // Work surface A keeps the picture a save made there takes as its thumbnail.
+  SaveScreen();
+  app.moviePlayer.StopAll();
+  app.SetScene(ToInt(SceneId::kSaveLoad));
+  if (Scene* saveLoad = app.GetScene(ToInt(SceneId::kSaveLoad))) {
+    saveLoad->SetMode(ToInt(SceneId::kGame));
+    saveLoad->SetSaveLoadMode(loading);
+  }
+  state = kLayout;
+  // A held key must not repeat into the save/load screen.
+  TheInputState().Release(loading ? 'L' : 'S');
+}
+
 void GameScreen::SaveScreen() { TheGameApp().SaveScreen(); }
 
 // The input that closed a sub-screen is cleared before this: whatever the player presses while

@@ -84,6 +84,11 @@ void GameScreen::NormalFrame() {
     case 'R':
       ReplayVoice();
       return;
+    case 'S':
+    case 'L':
+      input.ClearInput();
+      if (shown) OpenSaveLoad(code == 'L' ? 1 : 0);
+      return;
     case kDrag:
       return;
     default:
@@ -328,6 +333,15 @@ void GameScreen::HandleChoiceInput(int code) {
       break;
     case 'R':
       ReplayVoice();
+      break;
+    case 'S':
+    case 'L':
+      // Saved at a choice, the game comes back showing the choice again.
+      TheInputState().ClearInput();
+      if (WindowShown()) {
+        if (code == 'S') mode = ToInt(GameMode::kNormal);
+        OpenSaveLoad(code == 'L' ? 1 : 0);
+      }
       break;
     default:
       TheInputState().ClearInput();

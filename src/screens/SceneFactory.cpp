@@ -7,8 +7,8 @@
 #include "screens/LogoScene.h"
 #include "screens/MapScene.h"
 #include "screens/MusicRoomScene.h"
-#include "screens/PlaceholderScene.h"
 #include "screens/ReplayScene.h"
+#include "screens/SaveLoadScene.h"
 #include "screens/TitleScene.h"
 #include "screens/TrialTitleScene.h"
 
@@ -26,14 +26,14 @@ std::unique_ptr<Scene> CreateScene(SceneId id) {
       return std::make_unique<ConfigScene>();
     case SceneId::kGame:
       return std::make_unique<GameScreen>();
+    case SceneId::kSaveLoad:
+      return std::make_unique<SaveLoadScene>();
     case SceneId::kGallery:
       return std::make_unique<GalleryScene>();
     case SceneId::kReplay:
       return std::make_unique<ReplayScene>();
     case SceneId::kMusicRoom:
       return std::make_unique<MusicRoomScene>();
-    case SceneId::kSaveLoad:
-      return std::make_unique<PlaceholderScene>(id);
     case SceneId::kMap:
       return std::make_unique<MapScene>();
     case SceneId::kQuit:

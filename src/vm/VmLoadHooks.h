@@ -17,7 +17,12 @@ class VmLoadHooks final : public LoadHooks {
   void StopMusic() override { vm.Sound().StopMusic(); }
   // Number 0 (a silent game) stops the music in the channel.
   void PlayMusic(int number) override { vm.Sound().PlayMusic(number); }
-  void RebuildStage() override { vm.Stage().RebuildStage(); }
+  // A choice the replaced game had open goes with it; a loaded game that stands at a choice
+  // opens its own again when the interpreter steps.
+  void RebuildStage() override {
+    vm.Choice().Close();
+    vm.Stage().RebuildStage();
+  }
   void PlayLoopSound(const ByteString& name) override { vm.Sound().PlayLoopSound(name); }
   void StopLoopSound() override { vm.Sound().StopLoopSound(); }
   void PrepareGameScreen() override;

@@ -211,6 +211,37 @@ TEST(SaveStore, FailedWritesAreReportedOnceAndMemoryStaysTheSource) {
   EXPECT_EQ(f.Payload()[2 * kSaveRecordSize], 1);
 }
 
+TEST(SaveStore, ThePlayersSavesAndDeleteAllPutMemoryBackWhenTheWriteFails) {
+  Fixture f("keepOnFailure");
+  f.store.ClearLive();
+  f.store.Live().SetNumericFlag(2, 1);
+  ASSERT_EQ(f.store.SaveOrKeep(1), 1);
+  const std::string onDisk = ReadFileBytes(f.FilePath());
+  const SaveRecord slot1 = *f.store.Slot(1);
+  // The folder becomes unusable: every write fails from here on.
+  const std::string good = f.dir;
+  ASSERT_TRUE(WriteFileBytes(f.dir + "/file", "x"));
+  f.store.SetDirectory(f.dir + "/file/below");
+  f.store.Live().SetNumericFlag(2, 2);
+  EXPECT_EQ(f.store.SaveOrKeep(1), 0);  // over a used slot
+  EXPECT_EQ(f.store.SaveOrKeep(2), 0);  // into an empty one
+  EXPECT_EQ(f.store.DeleteAll(), 0);
+  EXPECT_TRUE(*f.store.Slot(1) == slot1);
+  EXPECT_FALSE(f.store.Slot(2)->Used());
+  EXPECT_FALSE(f.store.HasUnwrittenChanges());
+  EXPECT_TRUE(f.told.empty()) << "the save screen tells the player itself";
+  f.store.SetDirectory(good);
+  EXPECT_TRUE(ReadFileBytes(f.FilePath()) == onDisk);
+  // A load restores what is on disk, the game the list shows.
+  f.store.ClearLive();
+  ASSERT_EQ(f.store.CopySlotToLive(1), 1);
+  EXPECT_EQ(f.store.Live().NumericFlag(2), 1);
+  ASSERT_EQ(f.store.DeleteAll(), 1);
+  const std::vector<std::uint8_t> cleared = f.Payload();
+  ASSERT_EQ(cleared.size(), kSaveFilePayloadSize);
+  for (int s = 0; s < kSaveSlotCount; ++s) EXPECT_FALSE(cleared[s * kSaveRecordSize]) << s;
+}
+
 TEST(SaveStore, CopySlotToLiveReadsTheFileAgain) {
   Fixture f("reread");
   f.store.ClearLive();
@@ -329,6 +360,28 @@ TEST(SaveStore, LoadRefusesEmptySlotsAndStopsTheLoopWhenNoneIsSaved) {
   EXPECT_EQ(f.store.Load(3), 2);
   ASSERT_GE(hooks.calls.size(), 5u);
   EXPECT_EQ(hooks.calls[4], "stopLoop");
+}
+
+TEST(SaveStore, AFileDamagedSinceItWasListedLoadsNothing) {
+  Fixture f("damagedBeforeLoad");
+  RecordingHooks hooks;
+  f.store.SetLoadHooks(&hooks);
+  f.store.ClearLive();
+  f.store.Live().SetNumericFlag(7, 70);
+  ASSERT_EQ(f.store.Save(4), 1);
+  const std::string valid = ReadFileBytes(f.FilePath());
+  ASSERT_TRUE(WriteFileBytes(f.FilePath(), valid.substr(0, valid.size() / 2)));
+  f.store.ClearLive();
+  f.store.Live().SetNumericFlag(7, 5);  // the game being played
+  EXPECT_EQ(f.store.Load(4), -1);
+  EXPECT_EQ(f.store.LastLoadRefusal(), LoadRefusal::kUnreadableFile);
+  EXPECT_TRUE(hooks.calls.empty());
+  EXPECT_EQ(f.store.Live().NumericFlag(7), 5);
+  EXPECT_EQ(f.told.size(), 1u);  // where the damaged file was kept
+  EXPECT_TRUE(ReadFileBytes(f.FilePath() + ".unreadable") == valid.substr(0, valid.size() / 2));
+  // An empty slot says so too.
+  EXPECT_EQ(f.store.Load(5), -1);
+  EXPECT_EQ(f.store.LastLoadRefusal(), LoadRefusal::kEmptySlot);
 }
 
 TEST(SaveStore, LoadDropsStoredNamesThatWouldLeaveTheGameFolders) {

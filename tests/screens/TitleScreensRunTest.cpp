@@ -97,6 +97,17 @@ int ModeBlocks(const Picture& p) {
 }
 
 // The settings screen's first page: the window option on, full screen off.
+// The save/load list: each of the four rows has its white "■No." caption.
+bool SaveLoadListShown(const Picture& p) {
+  for (int r = 0; r < 4; ++r) {
+    bool white = false;
+    for (int y = 86 + 105 * r; y < 110 + 105 * r && !white; ++y)
+      for (int x = 184; x < 270 && !white; ++x) white = p.At(x, y) == 0xFFFFFF;
+    if (!white) return false;
+  }
+  return true;
+}
+
 bool ConfigShown(const Picture& p) {
   return p.At(620, 64) == kButtonLit && p.At(430, 64) == kButtonFace;
 }
@@ -324,6 +335,8 @@ TEST(Title, EachButtonOpensItsScreen) {
       EXPECT_FALSE(TitleMenuShown(after));
       EXPECT_FALSE(IsPlaceholder(after, c.scene));
       EXPECT_TRUE(TitleMenuShown(run.Shot("back.png"))) << "Esc returns to the title";
+    } else if (c.scene == SceneId::kSaveLoad) {
+      EXPECT_TRUE(SaveLoadListShown(after)) << "the save slots to load from";
     } else {
       EXPECT_TRUE(IsPlaceholder(after, c.scene));
       EXPECT_EQ(ModeBlocks(after), c.mode);
