@@ -36,6 +36,7 @@ constexpr int kButtonY = 512;
 constexpr int kButtonWidth = 182;
 constexpr int kButtonHeight = 34;
 constexpr int kNormalTabRow = 600;
+constexpr int kHoveredTabRow = 630;
 constexpr int kCurrentTabRow = 660;
 constexpr int kBandRow = 690;
 constexpr int kButtonRow = 792;
@@ -65,9 +66,11 @@ RECT SaveLoadScene::ButtonRect(int area) {
   }
 }
 
-RECT SaveLoadScene::TabImage(int k, bool current) {
-  return Sized(kTabX + kTabStep * k, current ? kCurrentTabRow : kNormalTabRow, kTabWidth,
-               kTabHeight);
+RECT SaveLoadScene::TabImage(int k, TabLook look) {
+  const int row = look == TabLook::kCurrent   ? kCurrentTabRow
+                  : look == TabLook::kHovered ? kHoveredTabRow
+                                              : kNormalTabRow;
+  return Sized(kTabX + kTabStep * k, row, kTabWidth, kTabHeight);
 }
 
 RECT SaveLoadScene::BandImage() { return Sized(0, kBandRow, kRowWidth, kRowHeight); }
@@ -127,7 +130,10 @@ void SaveLoadScene::Compose() {
   }
   if (drawn) {
     for (int k = 0; k < kPageCount; ++k) {
-      const RECT image = TabImage(k, k == page);
+      const TabLook look = k == page                ? TabLook::kCurrent
+                           : hover == kFirstTab + k ? TabLook::kHovered
+                                                    : TabLook::kNormal;
+      const RECT image = TabImage(k, look);
       const RECT place = TabRect(k);
       work->Blt(place.left, place.top, sheet, &image);
     }

@@ -215,8 +215,13 @@ void SaveLoadScene::Navigate(int key) {
 void SaveLoadScene::TurnPage(int newPage) {
   page = newPage;
   LayoutAreas();
-  row = -1;
-  if (!IsTab(keySelection)) hover = keySelection = -1;
+  // The selection stays where it was on the new page (a mode switch becomes the other one, or
+  // none where that is not offered); without one, what lies under the pointer is lit.
+  int kept = keySelection >= 0 ? keySelection : hover;
+  if (kept == kToLoad || kept == kToSave) kept = SwitchAllowed() ? SwitchArea() : -1;
+  hover = keySelection = kept;
+  if (hover < 0) hover = TheInputState().HitTest();
+  row = IsRow(hover) ? hover - kFirstRow : -1;
   ShowList(kPageTransition);
   state = kList;
 }
@@ -265,13 +270,15 @@ void SaveLoadScene::Act(int area) {
 
 void SaveLoadScene::SaveInto(int slot) {
   SaveStore& store = GlobalSaveStore();
+  const SaveRecord* before = store.Slot(slot);
+  const bool overwriting = before && before->Used();
   if (store.SaveOrKeep(slot) != 1) {
-    // "The game could not be saved. Check the free space and the write permission of the
-    // folder. The earlier save in this slot is kept as it was."
-    Tell(("セーブできませんでした（" + store.File().Path() +
-          "）。\r\n空き容量と書き込み権限を確かめてください。\r\nこのスロットの以前のセーブデータ"
-          "はそのまま残っています。")
-             .c_str());
+    // "The game could not be saved (path). Check the free space and the write permission of
+    // the folder." and, over an earlier save, "The earlier save in this slot is kept as it was."
+    std::string text = "セーブできませんでした（" + store.File().Path() +
+                       "）。\r\n空き容量と書き込み権限を確かめてください。";
+    if (overwriting) text += "\r\nこのスロットの以前のセーブデータはそのまま残っています。";
+    Tell(text.c_str());
   } else {
     // The game screen as it was left, or from the map its stand-in picture.
     Surface* picture = FromMap() ? static_cast<Surface*>(mapThumb) : TheGameApp().workA;

@@ -18,6 +18,7 @@ class TextBox;
 //                        and the bottom bar, with no tab or button drawn on it;
 //   y 600..630           the tabs of the other pages, tab k at x = 51 + 47k, 40x30 (as on the
 //                        screen, so the row can be drawn in place);
+//   y 630..660           the same tabs under the mouse;
 //   y 660..690           the same tabs in their current-page look;
 //   (0,690)-(708,792)    the band under a hovered slot row, drawn with magenta as the
 //                        transparent colour;
@@ -55,7 +56,8 @@ class SaveLoadScene final : public Scene {
   static RECT RowRect(int row);
   static RECT TabRect(int tab);
   static RECT ButtonRect(int area);
-  static RECT TabImage(int tab, bool current);
+  enum class TabLook { kNormal, kHovered, kCurrent };
+  static RECT TabImage(int tab, TabLook look);
   static RECT BandImage();
   static RECT ButtonImage(int area, bool lit);
 

@@ -4,8 +4,8 @@
 #include "app/DataLocation.h"
 #include "gfx/Surface.h"
 #include "platform/FileSystem.h"
-#include "res/BmpCodec.h"
-#include "res/ImageLoader.h"
+#include "gfx/BmpCodec.h"
+#include "gfx/ImageLoader.h"
 
 namespace kestra {
 

@@ -28,15 +28,15 @@ struct Canvas {
   }
 };
 
-// Writes the canvas as a game picture cg/NAME.cwp through kestra-tool.
-bool Store(const Canvas& c, const std::string& game, const std::string& name) {
+// Writes the canvas as the game picture NAME.cwp into `folder` through kestra-tool.
+bool Store(const Canvas& c, const std::string& folder, const std::string& name) {
   std::vector<std::uint8_t> png;
   std::string error;
   if (!EncodePng(c.pixels.data(), c.width, c.height, png, error)) return false;
-  const std::string source = game + "/" + name + ".png";
+  const std::string source = folder + "/" + name + ".png";
   if (!WriteFileBytes(source, std::string(png.begin(), png.end()))) return false;
-  const int code = RunCommand(std::string(KESTRA_TOOL_BIN) + " cwp " + source + " " + game +
-                              "/cg/" + name + ".cwp");
+  const int code = RunCommand(std::string(KESTRA_TOOL_BIN) + " cwp " + source + " " + folder + "/" +
+                              name + ".cwp");
   fs::remove(source);
   return code == 0;
 }
@@ -52,6 +52,7 @@ Canvas SaveLoadPage(std::uint32_t page) {
   }
   for (int k = 0; k < 15; ++k) {
     c.Fill(51 + 47 * k, 600, 40, 30, kTab);
+    c.Fill(51 + 47 * k, 630, 40, 30, kHoveredTab);
     c.Fill(51 + 47 * k, 660, 40, 30, kCurrentTab);
   }
   c.Fill(0, 690, 708, 102, kBand);
@@ -76,10 +77,19 @@ std::string MakeGame() {
   chara.Fill(40, 40, 120, 360, 0xC04040);   // the colour half
   chara.Fill(240, 40, 120, 360, 0xFFFFFF);  // its mask: opaque where the figure is
   Canvas mapThumb(120, 90, kMapThumb);
-  const bool ok = Store(sky, dir, "sl_sky") && Store(chara, dir, "sl_chara") &&
-                  Store(SaveLoadPage(kSavePage), dir, "p_save") &&
-                  Store(SaveLoadPage(kLoadPage), dir, "p_load") &&
-                  Store(mapThumb, dir, "map_thumb");
+  // The demo's pictures come from its archive: this game's join them there, in place of the
+  // demo's own save/load pages.
+  const std::string tool = KESTRA_TOOL_BIN;
+  const std::string archive = dir + "/cg/v2_gra.pck";
+  const std::string pictures = dir + "/pictures";
+  bool ok = RunCommand(tool + " unpack " + archive + " " + pictures) == 0 &&
+            Store(sky, pictures, "sl_sky") && Store(chara, pictures, "sl_chara") &&
+            Store(SaveLoadPage(kSavePage), pictures, "p_save") &&
+            Store(SaveLoadPage(kLoadPage), pictures, "p_load") &&
+            Store(mapThumb, pictures, "map_thumb");
+  ok = ok && RunCommand(tool + " pack " + archive + " " + pictures) == 0;
+  std::error_code ec;
+  fs::remove_all(pictures, ec);
   return ok ? dir : std::string();
 }
 

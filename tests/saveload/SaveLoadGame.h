@@ -15,6 +15,7 @@ inline constexpr std::uint32_t kLoadPage = 0x482030;     // p_load's page
 inline constexpr std::uint32_t kSlotField = 0x101820;    // a slot frame's caption field
 inline constexpr std::uint32_t kThumbWindow = 0x505050;  // the empty thumbnail window
 inline constexpr std::uint32_t kTab = 0x607890;
+inline constexpr std::uint32_t kHoveredTab = 0x90B0D0;
 inline constexpr std::uint32_t kCurrentTab = 0xE0C070;
 inline constexpr std::uint32_t kBand = 0x284878;
 inline constexpr std::uint32_t kButton = 0x708070;

@@ -117,5 +117,178 @@ TEST(SaveLoadRun, SavedFromTheGameScreenAndLoadedBackTheStoryGoesOnAsItWas) {
   EXPECT_TRUE(SameButForCursor(saving.Shot("second.png"), loading.Shot("second.png"), &why)) << why;
 }
 
+// A pixel of row r's frame that only the hover band changes.
+std::uint32_t RowBand(const Picture& p, int r) { return p.At(740, 180 + 105 * r); }
+std::uint32_t TabAt(const Picture& p, int k) { return p.At(71 + 47 * k, 52); }
+std::uint32_t ButtonAt(const Picture& p, int x) { return p.At(x, 514); }
+
+TEST(SaveLoadRun, PagesWrapTheKeysWalkRowsTabsAndButtonsAndTheModeSwitches) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  Script s = ToFirstMessage();
+  // The pointer rests over nothing, so only the keys light anything.
+  s.After(500, "key S").After(1500, std::string("move ") + kAway);
+  s.After(100, "key PRIOR").After(1000, "shot page15.png");
+  s.After(100, "key NEXT").After(1000, "shot page1.png");
+  s.After(100, "wheel -1").After(1000, "shot page2.png").After(100, "wheel 1");
+  s.After(1000, "key DOWN").After(300, "shot row1.png");
+  s.After(100, "key DOWN").After(100, "key DOWN").After(100, "key DOWN").After(100, "key DOWN");
+  s.After(300, "shot switch.png").After(100, "key RIGHT").After(100, "key RIGHT");
+  s.After(300, "shot back.png").After(100, "key RIGHT").After(300, "shot tabs.png");
+  s.After(100, "key LEFT").After(1000, "shot left.png");
+  s.After(100, "key UP").After(300, "shot up.png");
+  s.After(100, "click 146 529").After(1500, "shot load.png");
+  s.After(100, "click 146 529").After(1500, "shot save.png").After(100, "quit");
+  GameRun run = RunGame("pages", Saves("pages"), s.text);
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  EXPECT_EQ(TabAt(run.Shot("page15.png"), 14), kCurrentTab) << "Page Up from the first page";
+  EXPECT_EQ(TabAt(run.Shot("page15.png"), 0), kTab);
+  EXPECT_EQ(TabAt(run.Shot("page1.png"), 0), kCurrentTab) << "Page Down from the last page";
+  EXPECT_EQ(TabAt(run.Shot("page2.png"), 1), kCurrentTab) << "the wheel turned toward the player";
+  const Picture row1 = run.Shot("row1.png");
+  EXPECT_EQ(RowBand(row1, 0), kBand);
+  EXPECT_EQ(RowBand(row1, 1), kSlotField);
+  const Picture button = run.Shot("switch.png");
+  EXPECT_EQ(RowBand(button, 3), kSlotField);
+  EXPECT_EQ(ButtonAt(button, 60), kLitButton) << "below the last row: the mode switch";
+  EXPECT_EQ(ButtonAt(run.Shot("back.png"), 595), kLitButton);
+  EXPECT_EQ(ButtonAt(run.Shot("back.png"), 60), kButton);
+  // Past the last button onto the tabs, and along the tabs round to the last page.
+  EXPECT_EQ(ButtonAt(run.Shot("tabs.png"), 595), kButton);
+  EXPECT_EQ(TabAt(run.Shot("left.png"), 14), kCurrentTab);
+  EXPECT_EQ(ButtonAt(run.Shot("up.png"), 60), kLitButton) << "up from the tabs: the buttons";
+  EXPECT_EQ(run.Shot("load.png").At(20, 20), kLoadPage);
+  EXPECT_EQ(run.Shot("save.png").At(20, 20), kSavePage);
+}
+
+// Saves the first message into slot 1 in a run of its own.
+void SaveFirstMessage(const std::string& saves, const std::string& name) {
+  Script s = ToFirstMessage();
+  s.After(500, "key S").After(1500, std::string("click ") + kRow0).After(800, "quit");
+  GameRun run = RunGame(name, saves, s.text);
+  ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_TRUE(OnDisk(saves).Used(0));
+}
+
+TEST(SaveLoadRun, OverwritingAsksFirstAndNoKeepsTheSlotByteForByte) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  const std::string saves = Saves("overwrite");
+  SaveFirstMessage(saves, "overwrite-first");
+  const std::string file = ReadFileBytes(saves + "/v2_save.sav");
+  const std::string thumb = ReadFileBytes(saves + "/p_SaveThumb00.bmp");
+  ASSERT_FALSE(thumb.empty());
+  for (const char* answer : {kNo, kYes}) {
+    const bool yes = answer == kYes;
+    SCOPED_TRACE(yes ? "yes" : "no");
+    Script s = ToFirstMessage();
+    s.After(100, std::string("click ") + kAway).After(2500, "key S");
+    s.After(1500, std::string("click ") + kRow0).After(500, "shot question.png");
+    s.After(100, std::string("click ") + answer).After(800, "shot answered.png").After(100, "quit");
+    GameRun run = RunGame(yes ? "overwrite-yes" : "overwrite-no", saves, s.text);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.Shot("question.png").At(20, 20), kSavePage) << "the list dims under the box";
+    EXPECT_EQ(run.Shot("answered.png").At(20, 20), kSavePage);
+    OnDisk disk(saves);
+    if (yes) {
+      EXPECT_EQ(disk.LastMessage(0), "ミナ「二つ目のメッセージです。」");
+      EXPECT_NE(ReadFileBytes(saves + "/p_SaveThumb00.bmp"), thumb);
+    } else {
+      EXPECT_TRUE(ReadFileBytes(saves + "/v2_save.sav") == file);
+      EXPECT_TRUE(ReadFileBytes(saves + "/p_SaveThumb00.bmp") == thumb);
+    }
+  }
+}
+
+TEST(SaveLoadRun, DeleteAllLeavesNumbersOnlyAndAFileOfEmptySlots) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  const std::string saves = Saves("delete");
+  Script s = ToFirstMessage();
+  s.After(500, "key S").After(1500, std::string("click ") + kRow0);
+  s.After(800, std::string("click ") + kRow1).After(800, "shot two.png");
+  s.After(100, std::string("click ") + kDeleteButton).After(500, "key LEFT");
+  s.After(100, "key RETURN").After(800, "shot deleted.png").After(100, "quit");
+  GameRun run = RunGame("delete", saves, s.text);
+  ASSERT_EQ(run.code, 0) << run.output;
+  // The caption text of a row right of "■No.00N": the date, the title, the message.
+  auto captionText = [](const Picture& p, int r) {
+    for (int y = 86 + 105 * r; y < 176 + 105 * r; ++y)
+      for (int x = y < 110 + 105 * r ? 275 : 184; x < 740; ++x)
+        if (p.At(x, y) == 0xFFFFFF) return true;
+    return false;
+  };
+  const Picture two = run.Shot("two.png");
+  EXPECT_TRUE(captionText(two, 0));
+  EXPECT_TRUE(captionText(two, 1));
+  EXPECT_NE(two.At(100, 235), kThumbWindow);
+  const Picture deleted = run.Shot("deleted.png");
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_FALSE(captionText(deleted, r)) << r;
+    EXPECT_EQ(deleted.At(100, 130 + 105 * r), kThumbWindow) << r;
+  }
+  OnDisk disk(saves);
+  ASSERT_TRUE(disk.read);
+  for (int slot = 0; slot < kSaveSlotCount; ++slot) EXPECT_FALSE(disk.Used(slot)) << slot;
+}
+
+TEST(SaveLoadRun, ASaveTheDiskRefusesKeepsTheOldFileAndThumbnailAndSaysSo) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  const std::string saves = Saves("diskfull");
+  SaveFirstMessage(saves, "diskfull-first");
+  const std::string file = ReadFileBytes(saves + "/v2_save.sav");
+  const std::string thumb = ReadFileBytes(saves + "/p_SaveThumb00.bmp");
+  Script s = ToFirstMessage();
+  s.After(100, std::string("click ") + kAway).After(2500, "key S");
+  s.After(1500, std::string("move ") + kAway).After(300, "shot before.png");
+  s.After(100, std::string("click ") + kRow0).After(500, std::string("click ") + kYes);
+  s.After(800, std::string("move ") + kAway).After(300, "shot over.png");
+  s.After(100, std::string("click ") + kRow1).After(800, std::string("move ") + kAway);
+  s.After(300, "shot into.png").After(100, "quit");
+  // The save file is 3 MB; the thumbnails, shots and system data are far below 1 MB.
+  GameRun run = RunGame("diskfull", saves, s.text, 1024);
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::size_t told = run.output.find("セーブできませんでした");
+  ASSERT_NE(told, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("セーブできませんでした", told + 1), std::string::npos)
+      << "each refused save is told";
+  // The list shows the slots as they are on disk: unchanged.
+  const Picture before = run.Shot("before.png");
+  EXPECT_EQ(Alike(before, run.Shot("over.png")), 1.0);
+  EXPECT_EQ(Alike(before, run.Shot("into.png")), 1.0);
+  EXPECT_TRUE(ReadFileBytes(saves + "/v2_save.sav") == file);
+  EXPECT_TRUE(ReadFileBytes(saves + "/p_SaveThumb00.bmp") == thumb);
+  EXPECT_FALSE(fs::exists(saves + "/p_SaveThumb01.bmp"));
+}
+
+TEST(SaveLoadRun, AMissingOrDamagedThumbnailLeavesTheEmptyWindowAndTheRestOfTheList) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  const std::string saves = Saves("thumbs");
+  SaveFirstMessage(saves, "thumbs-first");
+  const std::string thumb = saves + "/p_SaveThumb00.bmp";
+  const std::string good = ReadFileBytes(thumb);
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut short", good.substr(0, 200)},
+      {"not a picture", std::string(32454, 'x')},
+      {"missing", ""},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    if (bytes.empty()) {
+      fs::remove(thumb);
+    } else {
+      ASSERT_TRUE(WriteFileBytes(thumb, bytes));
+    }
+    Script s = ToFirstMessage();
+    s.After(500, "key L").After(1500, "shot list.png").After(100, "quit");
+    GameRun run = RunGame("thumbs", saves, s.text);
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Picture list = run.Shot("list.png");
+    EXPECT_EQ(list.At(100, 130), kThumbWindow);
+    bool caption = false;
+    for (int x = 280; x < 740 && !caption; ++x) caption = list.At(x, 95) == 0xFFFFFF;
+    EXPECT_TRUE(caption) << "the slot's date line";
+    EXPECT_EQ(run.output.find("p_SaveThumb"), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace kestra::test
