@@ -30,10 +30,12 @@ TEST(VmLoadHooks, ALoadedGameShowsItsMessageAgainAndRunsOn) {
   r.Take();
   r.app.game.requested.clear();
   EXPECT_EQ(r.store->Load(91), 2);
-  EXPECT_EQ(r.Take(), List("ResetMessageWindow()", "StopMusic()", "PlayMusic(4)", "RebuildStage()",
-                           "PlayLoopSound(rain)", "HideWaitCursor()", "RestartMovie(op,0,0,0,0)",
-                           "CloseChoice()", "StopMouths()", "PushEntry(-,-,second)",
-                           "ComposeEntry(0)", "RestartTyping()", "StopVoice()"));
+  // The replaced game's choice closes before the stage is rebuilt for the loaded one.
+  EXPECT_EQ(r.Take(), List("ResetMessageWindow()", "StopMusic()", "PlayMusic(4)", "CloseChoice()",
+                           "RebuildStage()", "PlayLoopSound(rain)", "HideWaitCursor()",
+                           "RestartMovie(op,0,0,0,0)", "CloseChoice()", "StopMouths()",
+                           "PushEntry(-,-,second)", "ComposeEntry(0)", "RestartTyping()",
+                           "StopVoice()"));
   EXPECT_EQ(r.app.game.requested, List(1));
   EXPECT_EQ(r.vm->LastOpcode(), 233);
   r.Step();
