@@ -250,10 +250,14 @@ void GameScreen::RunChoiceFrame() {
   cs.mode = mode;
   cs.windowShown = WindowShown();
   cs.otherInput = [this](int code) { HandleChoiceInput(code); };
-  // The settings and back-to-title buttons work at a choice; the others wait for the pick.
+  // Save, load, settings and back to title work at a choice; the others wait for the pick.
   cs.menuButton = [this](int area) {
     TheInputState().ClearInput();
-    if (area == kSettingsButton) {
+    if (area == kSaveButton || area == kLoadButton) {
+      // A game saved here comes back showing the choice again.
+      mode = ToInt(GameMode::kNormal);
+      OpenSaveLoad(area == kLoadButton ? 1 : 0);
+    } else if (area == kSettingsButton) {
       mode = ToInt(GameMode::kNormal);
       OpenSettings();
     } else if (area == kTitleButton) {
@@ -282,7 +286,7 @@ void GameScreen::DrawMenuBar() {
   if (app && app->IsWaiting()) return;
   // Only buttons with an area light up under the mouse; the auto button stays lit while the
   // story reads itself.
-  int lit = hover >= kSkipButton && hover <= kTitleButton ? hover : -1;
+  int lit = hover >= kSaveButton && hover <= kTitleButton ? hover : -1;
   if (lit < 0 && Is(mode, GameMode::kAuto)) lit = kAutoButton;
   // At a choice the bar takes its choice form: skip, log and auto do not light up.
   TheMessageWindow().DrawWindowButtons(Back(), lit, ChoiceActive() ? 1 : 0);

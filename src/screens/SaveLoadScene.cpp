@@ -12,6 +12,7 @@
 #include "app/InputState.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenOutput.h"
+#include "gfx/TransitionEngine.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
@@ -365,7 +366,11 @@ void SaveLoadScene::Leave(bool loaded) {
   AppServices* app = Services();
   if (app) app->SetScene(returnId);
   if (!FromMap()) {
-    if (loaded) {
+    if (!loaded && !FromTitle()) {
+      // The game screen is composed afresh: what changed while this screen was up shows.
+      if (BlitSurface* screen = TheGameApp().RebuildScreen())
+        TheTransitionEngine().Transition(screen, GameApp::kRebuildTransition);
+    } else if (loaded) {
       // A movie the loaded story was showing plays again where it was (slots 90..99 have had it
       // started by the load itself).
       const SaveRecord& live = GlobalSaveStore().Live();

@@ -267,7 +267,7 @@ void ChoiceDisplay::ChoiceFrame(ChoiceFrameState& s, BlitSurface* target) {
         if (a < 0) a = s.keySelection >= 0 ? s.keySelection + kFirstArea : -1;
         if (a >= kFirstArea && a < kFirstArea + kItemCount) {
           Pick(a, s);
-        } else if ((a == 6 || a == 7) && s.menuButton) {
+        } else if ((a == 0 || a == 1 || a == 6 || a == 7) && s.menuButton) {
           s.menuButton(a);
           handedOver = true;
         }

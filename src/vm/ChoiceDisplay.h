@@ -48,7 +48,8 @@ struct ChoiceFrameState {
   // dialogs, save screen, voice replay, screen mode). Called with the input code; the game screen
   // does the rest, and draws the frame itself afterwards.
   std::function<void(int code)> otherInput;
-  // A click or Enter on the menu bar's settings (6) or back-to-title (7) button.
+  // A click or Enter on the menu bar's save (0), load (1), settings (6) or back-to-title (7)
+  // button.
   std::function<void(int area)> menuButton;
 };
 
