@@ -67,7 +67,7 @@ std::string MakeGame() {
   const std::string dir = DemoGameWithScenario(
       "saveload-game",
       "KestraScript\nCompileLevel 1\nCgFull sl_sky\nCgMid sl_chara 1 260 200\nEffect 0\n"
-      "\"ヒロ「一つ目のメッセージです。」\"\n\"ミナ「二つ目のメッセージです。」\"\n"
+      "\"ヒロ「一つ目のメッセージです。」\"\n\"ミナ「二つ目のメッセージです。」\"\nMap 1\n"
       "\"三つ目のメッセージ。\"\nProgram 0 0\n");
   if (dir.empty()) return {};
   Canvas sky(800, 600, 0x4080C0);

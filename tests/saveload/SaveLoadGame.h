@@ -1,5 +1,6 @@
-// The game the save/load runs play: the demo with a story of its own, a background and a
-// character, and page pictures for the save/load screen drawn in the layout the screen reads.
+// The game the save/load runs play: the demo with a story of its own (a background, a character,
+// two messages, the map, a third message) and page pictures for the save/load screen drawn in
+// the layout the screen reads.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // loading it back, pages and buttons, the two questions, and saves that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "platform/Encoding.h"
 #include "save/SaveStore.h"
 #include "saveload/SaveLoadGame.h"
+#include "screens/MapScene.h"
+#include "screens/TitleScene.h"
 
 namespace kestra::test {
 namespace {
@@ -288,6 +291,61 @@ TEST(SaveLoadRun, AMissingOrDamagedThumbnailLeavesTheEmptyWindowAndTheRestOfTheL
     EXPECT_TRUE(caption) << "the slot's date line";
     EXPECT_EQ(run.output.find("p_SaveThumb"), std::string::npos) << run.output;
   }
+}
+
+std::string Centre(const RECT& r) {
+  return std::to_string((r.left + std::min<int>(r.right, 800)) / 2) + " " +
+         std::to_string((r.top + r.bottom) / 2);
+}
+
+// Opened from the map the screen saves the map's own thumbnail and refuses to turn to loading;
+// opened there for loading it may turn to saving. From the full title it only loads, and the
+// game loaded there is the one saved on the map, back on the game screen.
+TEST(SaveLoadRun, TheMapSavesWithItsThumbnailAndTheTitleOnlyLoads) {
+  ASSERT_FALSE(SaveLoadGameDir().empty());
+  const std::string saves = Saves("map-title");
+  const std::string away = std::string("move ") + kAway;
+  const std::string modeSwitch = "click 146 529";
+  Script s = ToFirstMessage();
+  s.After(100, std::string("click ") + kAway).After(2500, "shot second.png");
+  s.After(100, std::string("click ") + kAway).After(1500, "shot map.png");
+  s.After(100, "click " + Centre(MapScene::AreaRect(MapScene::kSave))).After(1500, away);
+  s.After(300, "shot mapsave.png").After(100, modeSwitch).After(1500, "shot mapsave2.png");
+  s.After(100, std::string("click ") + kRow0).After(800, "key ESCAPE").After(1500, "shot map2.png");
+  s.After(100, "click " + Centre(MapScene::AreaRect(MapScene::kLoad))).After(1500, away);
+  s.After(300, "shot mapload.png").After(100, modeSwitch).After(1500, "shot mapload2.png");
+  s.After(100, "key ESCAPE").After(1500, "click " + Centre(MapScene::AreaRect(MapScene::kTitle)));
+  s.After(500, std::string("click ") + kYes).After(1000, "click 10 10");
+  s.After(1500, "click " + Centre(TitleScene::ButtonRect(TitleScene::kLoad))).After(1500, away);
+  s.After(300, "shot titleload.png").After(100, modeSwitch).After(1500, "shot titleload2.png");
+  s.After(100, std::string("click ") + kRow0).After(2500, away).After(300, "shot loaded.png");
+  s.After(100, "quit");
+  GameRun run = RunGame("map-title", saves, s.text);
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  const Picture mapSave = run.Shot("mapsave.png");
+  EXPECT_EQ(mapSave.At(20, 20), kSavePage);
+  EXPECT_EQ(ButtonAt(mapSave, 60), kSavePage) << "no switch to loading is drawn";
+  EXPECT_EQ(ButtonAt(mapSave, 325), kButton);
+  EXPECT_EQ(run.Shot("mapsave2.png").At(20, 20), kSavePage) << "nor taken";
+  EXPECT_EQ(run.Shot("map2.png").At(20, 20), run.Shot("map.png").At(20, 20)) << "back on the map";
+  const Picture thumb = Bmp(saves + "/p_SaveThumb00.bmp", run.dir);
+  ASSERT_EQ(thumb.width, 120);
+  EXPECT_EQ(std::count(thumb.pixels.begin(), thumb.pixels.end(), kMapThumb), 120 * 90)
+      << "the map's thumbnail";
+  const Picture mapLoad = run.Shot("mapload.png");
+  EXPECT_EQ(mapLoad.At(20, 20), kLoadPage);
+  EXPECT_EQ(ButtonAt(mapLoad, 60), kButton) << "from loading the map may turn to saving";
+  EXPECT_EQ(run.Shot("mapload2.png").At(20, 20), kSavePage);
+
+  const Picture titleLoad = run.Shot("titleload.png");
+  EXPECT_EQ(titleLoad.At(20, 20), kLoadPage);
+  EXPECT_EQ(ButtonAt(titleLoad, 60), kLoadPage) << "no switch to saving is drawn";
+  EXPECT_EQ(run.Shot("titleload2.png").At(20, 20), kLoadPage) << "nor taken";
+  std::string why;
+  EXPECT_TRUE(SameButForCursor(run.Shot("second.png"), run.Shot("loaded.png"), &why)) << why;
+  EXPECT_TRUE(OnDisk(saves).Used(0));
+  EXPECT_EQ(OnDisk(saves).LastMessage(0), "ミナ「二つ目のメッセージです。」");
 }
 
 }  // namespace
