@@ -323,9 +323,11 @@ def pef_story():
 
 CHARACTERS = {
     "mina": {"hair": (120, 70, 40), "skin": (252, 226, 206), "eyes": (110, 70, 40),
-             "cloth": (240, 150, 70), "under": (250, 245, 235), "long": False, "ribbon": (230, 70, 80)},
+             "cloth": (240, 150, 70), "under": (250, 245, 235), "long": False, "ribbon": (230, 70, 80),
+             "skirt": (60, 70, 120)},
     "sora": {"hair": (190, 205, 225), "skin": (248, 232, 222), "eyes": (70, 110, 160),
-             "cloth": (245, 245, 250), "under": (150, 180, 220), "long": True, "ribbon": (70, 110, 200)},
+             "cloth": (245, 245, 250), "under": (150, 180, 220), "long": True, "ribbon": (70, 110, 200),
+             "skirt": (245, 245, 250)},
 }
 EXPRESSIONS = ("a", "b", "c")  # a: at ease, b: smiling or surprised, c: sad
 
@@ -345,11 +347,25 @@ def draw_figure(c, expression, eyes, mouth, scale=2):
     hair, skin = CHARACTERS[c]["hair"], CHARACTERS[c]["skin"]
     if CHARACTERS[c]["long"]:
         shape("polygon", [(88, 110), (232, 110), (262, 420), (58, 420)], shade(hair, 0.9))
-    shape("polygon", [(60, 540), (260, 540), (236, 270), (84, 270)], CHARACTERS[c]["cloth"])  # body
-    shape("polygon", [(84, 280), (60, 300), (40, 470), (66, 476), (92, 330)], CHARACTERS[c]["cloth"])
-    shape("polygon", [(236, 280), (260, 300), (280, 470), (254, 476), (228, 330)], CHARACTERS[c]["cloth"])
-    shape("ellipse", [36, 460, 70, 494], skin)
-    shape("ellipse", [250, 460, 284, 494], skin)
+    cloth = CHARACTERS[c]["cloth"]
+    fold = shade(cloth, 0.86)
+    if CHARACTERS[c]["long"]:  # a long dress, a little wider at the hem
+        shape("polygon", [(70, 540), (250, 540), (232, 300), (88, 300)], cloth)
+    else:  # a skirt under the cardigan
+        shape("polygon", [(72, 540), (248, 540), (226, 420), (94, 420)], CHARACTERS[c]["skirt"])
+    shape("chord", [78, 250, 242, 330], cloth, start=180, end=360)  # shoulders
+    shape("polygon", [(82, 290), (238, 290), (230, 450), (90, 450)], cloth)  # body
+    for side in (-1, 1):  # sleeves hanging from round shoulders, hands at the hem
+        x0 = 160 + side * 70
+        shape("polygon", [(x0 - 14, 282), (x0 + 14, 282), (x0 + side * 34 + 12, 462),
+                          (x0 + side * 34 - 12, 462)], fold)
+        shape("ellipse", [x0 + side * 34 - 15, 452, x0 + side * 34 + 15, 486], skin)
+    dc.line([(160 * scale, 300 * scale), (160 * scale, 450 * scale)], fill=fold, width=2 * scale)
+    if not CHARACTERS[c]["long"]:
+        for y in (360, 400):  # buttons of the cardigan
+            dc.ellipse([154 * scale, y * scale, 166 * scale, (y + 12) * scale], fill=(250, 240, 220))
+    else:
+        shape("rectangle", [90, 372, 230, 386], CHARACTERS[c]["ribbon"])  # a sash
     shape("polygon", [(130, 236), (190, 236), (210, 290), (160, 330), (110, 290)], CHARACTERS[c]["under"])
     shape("rectangle", [146, 200, 174, 250], skin)  # neck
     shape("ellipse", [96, 60, 224, 224], skin)  # face
