@@ -63,12 +63,8 @@ Canvas SaveLoadPage(std::uint32_t page) {
   return c;
 }
 
-std::string MakeGame() {
-  const std::string dir = DemoGameWithScenario(
-      "saveload-game",
-      "KestraScript\nCompileLevel 1\nCgFull sl_sky\nCgMid sl_chara 1 260 200\nEffect 0\n"
-      "\"ヒロ「一つ目のメッセージです。」\"\n\"ミナ「二つ目のメッセージです。」\"\nMap 1\n"
-      "\"三つ目のメッセージ。\"\nProgram 0 0\n");
+std::string MakeGame(const std::string& name, const std::string& story) {
+  const std::string dir = DemoGameWithScenario(name, story);
   if (dir.empty()) return {};
   Canvas sky(800, 600, 0x4080C0);
   for (int y = 0; y < 600; y += 40) sky.Fill(0, y, 800, 20, 0x60A0E0);
@@ -96,7 +92,19 @@ std::string MakeGame() {
 }  // namespace
 
 const std::string& SaveLoadGameDir() {
-  static const std::string dir = MakeGame();
+  static const std::string dir =
+      MakeGame("saveload-game",
+               "KestraScript\nCompileLevel 1\nCgFull sl_sky\nCgMid sl_chara 1 260 200\nEffect 0\n"
+               "\"ヒロ「一つ目のメッセージです。」\"\n\"ミナ「二つ目のメッセージです。」\"\nMap 1\n"
+               "\"三つ目のメッセージ。\"\nProgram 0 0\n");
+  return dir;
+}
+
+const std::string& MovieGameDir() {
+  static const std::string dir = MakeGame(
+      "saveload-movie-game",
+      "KestraScript\nCompileLevel 1\nCgFull sl_sky\nEffect 0\n"
+      "PlayCutMovieLoop 0 100 100 400 300 op.avi\n\"ヒロ「映画の前で。」\"\nProgram 0 0\n");
   return dir;
 }
 
@@ -110,12 +118,12 @@ Picture GameRun::Shot(const std::string& name) const {
 }
 
 GameRun RunGame(const std::string& name, const std::string& saveDir, const std::string& script,
-                int fileSizeLimitKb) {
+                int fileSizeLimitKb, const std::string& game) {
   GameRun run;
   run.dir = ScratchDir(name);
   const std::string input = WriteScript(run.dir, "input.txt", script);
-  const std::string args = "--headless --game " + SaveLoadGameDir() + " --save-dir " + saveDir +
-                           " --input " + input + " --shot-dir " + run.dir;
+  const std::string args = "--headless --game " + game + " --save-dir " + saveDir + " --input " +
+                           input + " --shot-dir " + run.dir;
   if (fileSizeLimitKb <= 0) {
     run.code = RunKestra(args, &run.output);
   } else {

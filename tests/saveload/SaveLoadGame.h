@@ -25,6 +25,9 @@ inline constexpr std::uint32_t kMapThumb = 0x30A050;
 
 // The folder of the game (made once per test process); empty if it could not be made.
 const std::string& SaveLoadGameDir();
+// The same game with another story: a looping movie in (100,100)-(400,300) over the sky, then a
+// message.
+const std::string& MovieGameDir();
 
 struct GameRun {
   std::string dir;  // shots
@@ -33,11 +36,11 @@ struct GameRun {
   Picture Shot(const std::string& name) const;
 };
 
-// Runs the game headless with `script`, keeping saves and system data in `saveDir`. With
-// `fileSizeLimitKb` above 0 no file the engine writes may grow beyond that size (the write fails
-// as on a full disk).
+// Runs the game (this one unless another is given) headless with `script`, keeping saves and system
+// data in `saveDir`. With `fileSizeLimitKb` above 0 no file the engine writes may grow beyond that
+// size (the write fails as on a full disk).
 GameRun RunGame(const std::string& name, const std::string& saveDir, const std::string& script,
-                int fileSizeLimitKb = 0);
+                int fileSizeLimitKb = 0, const std::string& game = SaveLoadGameDir());
 
 // Timed input lines, each a given time after the one before.
 struct Script {

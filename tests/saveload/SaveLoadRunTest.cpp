@@ -9,6 +9,7 @@
 #include "common/TestPaths.h"
 #include "platform/Encoding.h"
 #include "save/SaveStore.h"
+#include "save/SystemData.h"
 #include "saveload/SaveLoadGame.h"
 #include "screens/MapScene.h"
 #include "screens/TitleScene.h"
@@ -346,6 +347,63 @@ TEST(SaveLoadRun, TheMapSavesWithItsThumbnailAndTheTitleOnlyLoads) {
   EXPECT_TRUE(SameButForCursor(run.Shot("second.png"), run.Shot("loaded.png"), &why)) << why;
   EXPECT_TRUE(OnDisk(saves).Used(0));
   EXPECT_EQ(OnDisk(saves).LastMessage(0), "ミナ「二つ目のメッセージです。」");
+}
+
+// How many pixels of the movie's rectangle differ between two frames, and how many outside it.
+struct Differences {
+  int inside = 0;
+  int outside = 0;
+};
+Differences Compare(const Picture& a, const Picture& b) {
+  Differences d;
+  for (int y = 0; y < 400; ++y) {  // above the message window
+    for (int x = 0; x < 800; ++x) {
+      if (a.At(x, y) == b.At(x, y)) continue;
+      (x >= 100 && x < 400 && y >= 100 && y < 300 ? d.inside : d.outside)++;
+    }
+  }
+  return d;
+}
+
+// The story plays a looping movie in a rectangle. The save screen stops it; a game loaded with
+// it recorded starts it again in its rectangle, unless the player switched movies off.
+TEST(SaveLoadRun, ALoadedGameStartsItsMovieAgainInItsRectangleWhenMoviesAreOn) {
+  ASSERT_FALSE(MovieGameDir().empty());
+  const std::string saves = Saves("movie");
+  const std::string away = std::string("move ") + kAway;
+  Script a = ToFirstMessage();
+  a.After(100, "shot playing.png").After(100, "key S").After(1500, std::string("click ") + kRow0);
+  a.After(800, "key ESCAPE").After(1500, away).After(300, "shot stopped.png").After(100, "quit");
+  GameRun saving = RunGame("movie-save", saves, a.text, 0, MovieGameDir());
+  ASSERT_EQ(saving.code, 0) << saving.output;
+  const Picture stopped = saving.Shot("stopped.png");
+  const Differences playing = Compare(saving.Shot("playing.png"), stopped);
+  ASSERT_GT(playing.inside, 20000) << "the movie shows in its rectangle";
+  EXPECT_EQ(playing.outside, 0);
+
+  for (const bool moviesOn : {true, false}) {
+    SCOPED_TRACE(moviesOn ? "movies on" : "movies off");
+    SystemData system;
+    system.SetDirectory(saves);
+    ASSERT_EQ(system.Load(), ScrambledFile::ReadResult::kOk);
+    system.SetGlobalFlag(10, moviesOn ? 0 : 1);
+    ASSERT_EQ(system.Save(), 0);
+    Script b = ToFirstMessage();
+    b.After(100, "key L").After(1500, "shot list.png").After(100, std::string("click ") + kRow0);
+    b.After(1500, away);
+    b.After(300, "shot loaded.png").After(100, "quit");
+    GameRun loading =
+        RunGame(moviesOn ? "movie-on" : "movie-off", saves, b.text, 0, MovieGameDir());
+    ASSERT_EQ(loading.code, 0) << loading.output;
+    EXPECT_EQ(loading.Shot("list.png").At(250, 280), kSlotField) << "no movie over the list";
+    const Differences loaded = Compare(loading.Shot("loaded.png"), stopped);
+    if (moviesOn) {
+      EXPECT_GT(loaded.inside, 20000);
+    } else {
+      EXPECT_EQ(loaded.inside, 0);
+    }
+    EXPECT_EQ(loaded.outside, 0);
+  }
 }
 
 }  // namespace
