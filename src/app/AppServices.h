@@ -1,5 +1,5 @@
-// The narrow part of GameApp that lower subsystems (interpreter, message window, screens) call
-// upwards.
+// The narrow part of GameApp the screens call, and the shell's adapters for the interpreter and
+// the message window.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,10 @@
 
 namespace kestra {
 
-// The design has lower subsystems reach up into the application: switch scenes, ask the current
-// scene for its mode, set script waits. They do it through this interface so that they never
-// include GameApp or a concrete screen, and tests can stand in a small fake.
+// Switch scenes, ask the current scene for its mode, set script waits. The screens and the
+// shell's service adapters (AppShellService, the message window's hooks) do it through this
+// interface rather than GameApp, so tests can stand in a small fake. The layers below app/ never
+// see it: they declare what they need of the application themselves (vm/VmServices.h).
 class AppServices {
  public:
   virtual ~AppServices() = default;

@@ -16,8 +16,8 @@ enum class LoadOutcome {
 
 // Every point where start-up, the window procedure, the main loop or teardown hands over to
 // another subsystem is one method here, named after what it does. The bodies in ShellSeams.cpp
-// are where those subsystems plug in; until one is built its method does nothing, and the
-// shell's order of calls already stands. Tests install a recording subclass to check that order.
+// are where those subsystems plug in (the debug dialogs' bodies are empty: there are no debug
+// dialogs yet). Tests install a recording subclass to check the order of the calls.
 class ShellSeams {
  public:
   virtual ~ShellSeams() = default;

@@ -13,7 +13,7 @@
 namespace kestra {
 namespace {
 
-// The subsystems that are not there yet: every call does nothing.
+// Services nobody installed: every call does nothing.
 ShellService gNoShell;
 InputService gNoInput;
 MessageService gNoMessage;

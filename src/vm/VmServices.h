@@ -15,8 +15,9 @@ class BlitSurface;
 // Each interface below is the whole contract between the interpreter and one subsystem. The
 // interpreter decodes every operand, resolves texts and flag values, writes its own fields of the
 // live record and the system data, and then calls exactly one of these per effect, so whoever
-// implements a subsystem only fills in its interface. Every method has an empty body: until a
-// subsystem exists, the story still runs through its commands.
+// implements a subsystem only fills in its interface. Every method has an empty body, so an
+// interpreter with only some subsystems installed (a test, a fuzzer, a run without the debug
+// dialogs) still runs the story through its commands.
 
 // The application and the screen the story plays on (app/AppShellService, over the scene table).
 class ShellService {
