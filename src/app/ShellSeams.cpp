@@ -9,6 +9,7 @@
 #include "app/GameMovies.h"
 #include "app/InputState.h"
 #include "audio/GameSound.h"
+#include "audio/SoundChannels.h"
 #include "gfx/BlitSurface.h"
 #include "gfx/ScreenEffects.h"
 #include "gfx/ScreenOutput.h"
@@ -161,6 +162,25 @@ void ShellSeams::InitGameHud() {
   };
   hooks.voiceVolume = [] { return GlobalSystemData().VoiceVolume(); };
   hooks.musicVolume = [] { return GlobalSystemData().MusicVolume(); };
+  // The animations: the define file's tables, the voice that moves the mouths, and the switches
+  // of the story (full-picture animations) and the system data.
+  hooks.define = &TheScriptData().define;
+  hooks.effects = &TheScreenEffects();
+  hooks.windowShown = [] { return TheMessageWindow().visible != 0; };
+  hooks.voicePlaying = [] {
+    return TheSoundChannels().Device().IsPlaying(SoundChannels::kVoiceHandle) != 0;
+  };
+  // The system data's animation option allows all three; each has its own switch besides.
+  auto on = [](const LayoutField& field) {
+    const FieldBlock f = GlobalSystemData().Fields();
+    return f.Get32(system_data::kAnimationOption, 0) == 1 && f.Get32(field, 0) == 1;
+  };
+  hooks.loopsEnabled = [on] {
+    return on(system_data::kAnimationOption) &&
+           GlobalSaveStore().Live().Fields().Get32(save_record::kAnimationsOn, 0) == 1;
+  };
+  hooks.blinksEnabled = [on] { return on(system_data::kBlinkOption); };
+  hooks.mouthsEnabled = [on] { return on(system_data::kMouthOption); };
   TheGameHud().Init(std::move(hooks));
   VmServices services = TheScriptVM().InstalledServices();
   services.hud = &TheGameHud();

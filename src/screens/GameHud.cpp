@@ -1,9 +1,12 @@
-// The wait cursor's eight frames with their masks, and the volume gauge's two bars.
+// The wait cursor's eight frames with their masks, the volume gauge's two bars, and the order
+// of one game-screen frame's overlays with the weather.
 #include "screens/GameHud.h"
 
 #include "gfx/BlitSurface.h"
+#include "gfx/ScreenEffects.h"
 #include "gfx/SurfaceList.h"
 #include "platform/Platform.h"
+#include "script/DefineTable.h"
 
 namespace kestra {
 namespace {
@@ -13,6 +16,9 @@ constexpr int kLabelWidth = 112;
 constexpr int kBarLeft = 112;
 constexpr int kBarRight = 512;
 constexpr int kRowHeight = 32;
+constexpr RECT kScreen{0, 0, 800, 600};
+// Above the message window: where the stage is seen while the window is shown.
+constexpr RECT kAboveWindow{0, 0, 800, ScreenEffects::kWindowRect.top};
 
 }  // namespace
 
@@ -49,9 +55,28 @@ void GameHud::Init(GameHudHooks h) {
   cursorBackground = MakeSurface(kCursorSize, kCursorSize + 1);
   // Restored whole, so it is exactly the area it saves.
   gaugeBackground = MakeSurface(kGaugeWidth, kGaugeHeight);
+  AnimationHooks a;
+  a.surfaces = hooks.surfaces;
+  a.clock = hooks.clock;
+  a.random = hooks.random;
+  a.voicePlaying = hooks.voicePlaying;
+  a.loopsEnabled = hooks.loopsEnabled;
+  a.blinksEnabled = hooks.blinksEnabled;
+  a.mouthsEnabled = hooks.mouthsEnabled;
+  animations.SetHooks(std::move(a));
+  const DefineTable* define = hooks.define;
+  animations.SetBlinkFinder(
+      [define](const ByteString& name) { return define ? define->FindBlink(name) : nullptr; });
+  // The define file's timing until the story gives its own.
+  if (define) {
+    const auto& t = define->BlinkTiming();
+    SetBlinkTiming(t[0], t[1], t[2]);
+  }
 }
 
 void GameHud::Release() {
+  animations.Release();
+  backgroundName = ByteString();
   Free(cursorPicture);
   Free(cursorBackground);
   Free(gaugePicture);
@@ -109,6 +134,7 @@ void GameHud::HideGauge(BlitSurface* target) {
 }
 
 void GameHud::CaptureBackgrounds(BlitSurface* target) {
+  redrawAnimations = true;
   if (!target || !gaugeBackground) return;
   const RECT under{kGaugeX, kGaugeY, kGaugeX + kGaugeWidth, kGaugeY + kGaugeHeight};
   gaugeSaved = gaugeBackground->Blt(0, 0, target, &under) == 0;
@@ -119,6 +145,9 @@ void GameHud::DrawGauge(BlitSurface* target) {
   if (static_cast<std::int32_t>(Now() - gaugeUntil) >= 0) {
     if (gaugeSaved) target->Blt(kGaugeX, kGaugeY, gaugeBackground, nullptr);
     gaugeVisible = 0;
+    // The background was taken when the gauge came up; what moved under it since is drawn
+    // again.
+    redrawAnimations = true;
     return;
   }
   if (!gaugeSaved) CaptureBackgrounds(target);
@@ -138,6 +167,166 @@ void GameHud::DrawGauge(BlitSurface* target) {
   };
   bar(kGaugeY, level(hooks.voiceVolume));
   bar(kGaugeY + kRowHeight, level(hooks.musicVolume));
+}
+
+// Animations and weather ------------------------------------------------------------------------
+
+BlitSurface* GameHud::Back() const {
+  return hooks.surfaces ? hooks.surfaces->BackSurface() : nullptr;
+}
+
+RECT GameHud::StageArea() const {
+  const bool shown = !hooks.windowShown || hooks.windowShown();
+  return shown ? kAboveWindow : kScreen;
+}
+
+void GameHud::SetBlinkTiming(std::int32_t a, std::int32_t b, std::int32_t c) {
+  blinkTiming[0] = a;
+  blinkTiming[1] = b;
+  blinkTiming[2] = c;
+  animations.SetBlinkTiming(a, b, c);
+}
+
+void GameHud::BeginCommand() {
+  // Whatever the command does (a transition, a choice's backdrop, a saved thumbnail, a changed
+  // layer) it finds the stage at rest, as it was composed.
+  if (animations.AnyShown()) animations.Rest(Back(), StageArea());
+}
+
+void GameHud::StartLoops(const ByteString& name, BlitSurface* picture) {
+  animations.StopLoops();
+  const DefineTable* define = hooks.define;
+  if (!define || name.Empty() || !picture) return;
+  // Every member of a full-picture group carries the group's name and the entries are numbered
+  // within it, so entry i of the picture's group lands in slot i.
+  int slot = 0;
+  for (int g = 0; g < DefineTable::kFullGroups; ++g) {
+    const AnimationGroup& group = define->FullGroup(g);
+    if (group.members.empty() || group.name.CompareNoCase(name) != 0) continue;
+    for (const ByteString& member : group.members) {
+      if (member.CompareNoCase(name) != 0) continue;
+      for (const AnimationEntry& e : define->FullEntries()) {
+        if (e.name != member) continue;
+        // Ten slots: further entries of a picture are not drawn.
+        if (slot >= CharacterAnimations::kLoopSlots) return;
+        if (const AnimationEntry* found = define->FindFullAnimation(slot, member))
+          animations.StartLoop(slot, *found, picture);
+        ++slot;
+      }
+    }
+  }
+}
+
+void GameHud::StartFullAnimations(const ByteString& name, BlitSurface* picture) {
+  animations.StopAll();
+  backgroundName = ByteString();
+  animations.SetBase(picture, false);
+  StartLoops(name, picture);
+}
+
+void GameHud::BackgroundComposed(const ByteString& name, BlitSurface* picture) {
+  backgroundName = name;
+  animations.SetBase(picture, true);
+  StartLoops(name, picture);
+}
+
+void GameHud::StartMouthAnimations(const ByteString& speaker) {
+  animations.StopMouths();
+  const DefineTable* define = hooks.define;
+  if (!define || speaker.Empty()) return;
+  int backgroundSlot = 0;
+  for (int g = 0; g < DefineTable::kMouthGroups; ++g) {
+    const AnimationGroup& group = define->MouthGroup(g);
+    if (group.name.CompareNoCase(speaker) != 0) continue;
+    for (int a = 0; a < CharacterAnimations::kLayers; ++a) {
+      if (!animations.LayerPresent(a)) continue;
+      const ByteString& layerName = animations.LayerName(a);
+      for (const ByteString& member : group.members) {
+        if (member.CompareNoCase(layerName) != 0) continue;
+        if (const AnimationEntry* e = define->FindMouth(member)) animations.StartMouth(a, *e, a);
+        break;  // the first member naming the picture
+      }
+    }
+    if (backgroundName.Empty()) continue;
+    for (const ByteString& member : group.members) {
+      if (member.CompareNoCase(backgroundName) != 0 || !define->FindMouth(member)) continue;
+      // The entry of this very group: the background may hold several speakers' mouths.
+      if (const AnimationEntry* e = define->FindMouthInGroup(member, group.name))
+        animations.StartMouth(backgroundSlot, *e, -1);
+      ++backgroundSlot;
+    }
+  }
+}
+
+void GameHud::StopAnimations(int slot) {
+  if (slot < 0) {
+    animations.StopAll();
+    backgroundName = ByteString();
+  } else {
+    animations.StopLoop(slot);
+  }
+}
+
+void GameHud::DrawAnimations(BlitSurface* target) {
+  const auto redraw =
+      redrawAnimations ? CharacterAnimations::Redraw::kAll : CharacterAnimations::Redraw::kChanged;
+  redrawAnimations = false;
+  animations.Draw(target, kScreen, true, redraw);
+}
+
+void GameHud::StageShown(std::int32_t colourMode, COLORREF colour, const RECT& rect) {
+  animations.StageShown(colourMode, colour);
+  // The weather's clean picture is the stage as now shown: stopping the effect must bring back
+  // this picture, not the one that was up when the effect began.
+  ScreenEffects* fx = hooks.effects;
+  BlitSurface* back = Back();
+  if (fx && fx->Type() != 0 && fx->Clean() && back)
+    fx->Clean()->Blt(rect.left, rect.top, back, &rect);
+}
+
+void GameHud::ClearEnvironment() {
+  ScreenEffects* fx = hooks.effects;
+  BlitSurface* back = Back();
+  if (!fx || fx->Type() == 0 || !fx->Clean() || !back) return;
+  // The new effect's snapshot must not keep the old one's particles.
+  const RECT area = StageArea();
+  back->Blt(area.left, area.top, fx->Clean(), &area);
+  redrawAnimations = true;
+}
+
+void GameHud::DrawFrame(BlitSurface* target, const HudFrame& f) {
+  if (!target) return;
+  const RECT area = f.windowShown ? kAboveWindow : kScreen;
+  ScreenEffects* fx = hooks.effects;
+  // The weather moves when its next step is due (the effect's own clock, as Step keeps it).
+  const bool weather = fx && !f.choiceActive && fx->Type() != 0 && fx->Clean() &&
+                       ScreenEffectDelay(fx->Type()) > 0 &&
+                       static_cast<std::int32_t>(TimeGetTime() - fx->NextStep()) > 0;
+  auto redraw =
+      redrawAnimations ? CharacterAnimations::Redraw::kAll : CharacterAnimations::Redraw::kChanged;
+  redrawAnimations = false;
+  if (weather) {
+    // Last step's particles and streaks go: the clean picture is the stage at rest.
+    target->Blt(area.left, area.top, fx->Clean(), &area);
+    if (redraw == CharacterAnimations::Redraw::kChanged)
+      redraw = CharacterAnimations::Redraw::kShown;
+  }
+  const bool moving = !f.skipping && !f.choiceActive;
+  animations.Draw(target, area, moving, redraw);
+  if (weather) {
+    fx->Step();
+    fx->Draw();
+    if (fx->Type() == 0) {
+      // The last particle fell out: Stop painted the clean picture over everything.
+      animations.Draw(target, area, moving, CharacterAnimations::Redraw::kShown);
+    } else if (f.windowShown) {
+      // Nothing of the weather covers the window (Step took its current content).
+      const RECT& w = ScreenEffects::kWindowRect;
+      target->Blt(w.left, w.top, fx->Clean(), &w);
+    }
+  }
+  DrawCursor(target, f.windowShown);
+  DrawGauge(target);
 }
 
 GameHud& TheGameHud() {

@@ -234,11 +234,12 @@ int GameScreen::Running() {
 
 void GameScreen::CommonEnding() {
   if (!Current()) return;
-  BlitSurface* back = Back();
-  GameHud& hud = TheGameHud();
-  hud.DrawCursor(back, WindowShown());
-  hud.DrawGauge(back);
-  hud.DrawAnimations(back);
+  // Over the typed text: the weather, the animations, the cursor and the gauge.
+  HudFrame frame;
+  frame.windowShown = WindowShown();
+  frame.skipping = Is(mode, GameMode::kSkip);
+  frame.choiceActive = ChoiceActive();
+  TheGameHud().DrawFrame(Back(), frame);
   PresentScreen();
 }
 

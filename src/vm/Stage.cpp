@@ -49,6 +49,26 @@ std::int32_t Clamp32(std::int64_t v) {
 
 }  // namespace
 
+void ApplyColourModeTo(BlitSurface* surface, std::int32_t mode, COLORREF colour) {
+  if (!surface) return;
+  switch (mode) {
+    case 1:
+      surface->MultiplyColor(colour, nullptr);
+      break;
+    case 2:
+      surface->ScreenColor(colour, nullptr);
+      break;
+    case 3:
+      surface->Sepia(nullptr);
+      break;
+    case 4:
+      surface->GreyWeighted(nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
 Stage::Stage(SurfaceList* output, SaveStore& store, SystemData* system, const DefineTable* define,
              StageHooks hooks)
     : output(output), store(store), system(system), define(define), hooks(std::move(hooks)) {
@@ -64,6 +84,8 @@ Stage::Stage(SurfaceList* output, SaveStore& store, SystemData* system, const De
 Stage::~Stage() { Release(); }
 
 void Stage::Release() {
+  // The overlay holds the layer and background pictures it animates; they go away now.
+  if (hooks.stopAnimations && (stage || background)) hooks.stopAnimations(-1);
   auto give = [this](BlitSurface*& s) {
     if (s && output) output->Remove(s);
     s = nullptr;
@@ -101,6 +123,10 @@ void Stage::Present(const RECT& rect) {
   if (output) output->Present(&rect);
 }
 
+void Stage::Shown(const RECT& rect) {
+  if (hooks.stageShown) hooks.stageShown(ColourMode(), ColourModeColour(), rect);
+}
+
 // Composition ------------------------------------------------------------------------------------
 
 void Stage::ComposeBackground() {
@@ -122,7 +148,7 @@ void Stage::DrawLayer(int i) {
   const int w = l.picture->Width() / 2;
   const int h = l.picture->Height();
   if (OffStage(l.x, l.y, w, h)) {
-    if (hooks.layerShown) hooks.layerShown(i, l.name, l.picture, l.x);
+    if (hooks.layerShown) hooks.layerShown(i, l.name, l.picture, l.x, l.y);
     return;
   }
   if (l.x >= 0) {
@@ -133,7 +159,7 @@ void Stage::DrawLayer(int i) {
     const RECT source{-l.x, 0, w, h};
     if (source.left < w) stage->BltMask(0, l.y, l.picture, &source, l.picture, w - l.x, 0);
   }
-  if (hooks.layerShown) hooks.layerShown(i, l.name, l.picture, l.x);
+  if (hooks.layerShown) hooks.layerShown(i, l.name, l.picture, l.x, l.y);
 }
 
 void Stage::Recompose() {
@@ -141,33 +167,26 @@ void Stage::Recompose() {
   for (int i = 0; i < kLayerCount; ++i) DrawLayer(i);
 }
 
-void Stage::ApplyColourMode(BlitSurface* surface) {
-  if (!surface) return;
+std::int32_t Stage::ColourMode() const {
+  return store.Live().Fields().Get32(save_record::kColourMode);
+}
+
+COLORREF Stage::ColourModeColour() const {
   const FieldBlock f = store.Live().Fields();
   const std::uint32_t r = f.GetU(save_record::kColourModeRgb, 0);
   const std::uint32_t g = f.GetU(save_record::kColourModeRgb, 1);
   const std::uint32_t b = f.GetU(save_record::kColourModeRgb, 2);
-  const COLORREF colour = r + 256 * g + 65536 * b;
-  switch (f.Get32(save_record::kColourMode)) {
-    case 1:
-      surface->MultiplyColor(colour, &kWhole);
-      break;
-    case 2:
-      surface->ScreenColor(colour, &kWhole);
-      break;
-    case 3:
-      surface->Sepia(&kWhole);
-      break;
-    case 4:
-      surface->GreyWeighted(&kWhole);
-      break;
-    default:
-      break;
-  }
+  return r + 256 * g + 65536 * b;
+}
+
+void Stage::ApplyColourMode(BlitSurface* surface) {
+  ApplyColourModeTo(surface, ColourMode(), ColourModeColour());
 }
 
 void Stage::ShowStage(int transition, const TransitionParams& params) {
-  if (stage && hooks.transition) hooks.transition(stage, transition, params);
+  if (!stage || !hooks.transition) return;
+  hooks.transition(stage, transition, params);
+  Shown(kWhole);
 }
 
 void Stage::ShowStage(int transition) { ShowStage(transition, TransitionParams()); }
@@ -189,6 +208,7 @@ void Stage::EmptyLayers() {
 }
 
 void Stage::ResetStage() {
+  if (hooks.stopAnimations) hooks.stopAnimations(-1);
   EmptyLayers();
   for (int i = 0; i < kLayerCount; ++i) {
     Layer& l = layers[static_cast<std::size_t>(i)];
@@ -214,6 +234,7 @@ bool Stage::LoadLayer(int i, const ByteString& name) {
 
 void Stage::PlaceLayer(int i, int x, const ByteString& name) {
   if (!ValidLayer(i) || name.Empty()) return;
+  if (hooks.layerChanged) hooks.layerChanged(i);
   if (LoadLayer(i, name)) {
     Layer& l = layers[static_cast<std::size_t>(i)];
     // x names the centre of the visible half, which is half the picture's width.
@@ -225,6 +246,7 @@ void Stage::PlaceLayer(int i, int x, const ByteString& name) {
 void Stage::AutoPlaceLayer(int i, const ByteString& name) {
   if (!ValidLayer(i) || name.Empty()) return;
   if (hooks.stopMouths) hooks.stopMouths();
+  if (hooks.layerChanged) hooks.layerChanged(i);
   if (LoadLayer(i, name)) {
     Layer& l = layers[static_cast<std::size_t>(i)];
     const int v = l.picture->Width() / 2;
@@ -252,7 +274,8 @@ void Stage::ClearLayer(int i) {
   Layer& l = layers[static_cast<std::size_t>(i)];
   l.x = l.y = 0;
   l.name = ByteString();
-  if (i < 10 && hooks.stopAnimations) hooks.stopAnimations(i);
+  // The character's own blink and mouth end with it, whatever its layer.
+  if (hooks.layerChanged) hooks.layerChanged(i);
   if (l.picture) l.picture->Destroy();
   FieldBlock f = store.Live().Fields();
   const auto k = static_cast<std::uint32_t>(i);
@@ -278,6 +301,9 @@ void Stage::SetBackground(const ByteString& name) {
   f.SetText(save_record::kBackgroundName, 0, name.View());
   f.SetU(save_record::kColourFilled, 0, 0);
   backgroundName = name;
+  // The old background's pictures are destroyed from here on, whether the new one loads or not:
+  // nothing may go on animating over them.
+  if (hooks.stopAnimations) hooks.stopAnimations(-1);
   if (!Load(background, name)) return;
   if (define && system) {
     const int count = std::min(define->CgNameCount(), kCgFlagCount);
@@ -291,7 +317,6 @@ void Stage::SetBackground(const ByteString& name) {
     }
   }
   EmptyLayers();
-  if (hooks.stopAnimations) hooks.stopAnimations(-1);
   for (std::uint32_t k = 0; k < kLayerCount; ++k) {
     f.SetU(save_record::kLayerKinds, k, 0);
     f.SetText(save_record::kLayerNames, k, "");
@@ -369,6 +394,7 @@ void Stage::CgShow(int x, int y, int width, int height) {
   const RECT r = Rect(x, y, width, height);
   back->Blt(x, y, stage, &r);
   Present(r);
+  Shown(r);
 }
 
 void Stage::EffectPattern(const ByteString& pattern, bool skipping) {
@@ -405,6 +431,7 @@ void Stage::Shake(int a, int b, int c, int d) {
 // Screen effects ---------------------------------------------------------------------------------
 
 void Stage::StartEnvironment(int number) {
+  if (hooks.clearEnvironment) hooks.clearEnvironment();
   if (hooks.startEnvironment) hooks.startEnvironment(number);
   store.Live().Fields().Set32(save_record::kEnvironment, 0, number);
 }
@@ -515,9 +542,9 @@ void Stage::CgDrawBlendPattern(const std::int32_t (&v)[9]) {
 // After a load -----------------------------------------------------------------------------------
 
 void Stage::RebuildStage() {
-  EmptyLayers();
   if (hooks.stopAnimations) hooks.stopAnimations(-1);
   if (hooks.stopMouths) hooks.stopMouths();
+  EmptyLayers();
   SaveRecord& live = store.Live();
   const FieldBlock f = live.Fields();
   const ByteString name = f.Text(save_record::kBackgroundName);

@@ -48,15 +48,25 @@ struct StageHooks {
   std::function<void()> stopEnvironment;
   std::function<void()> fadeOutEnvironment;
   std::function<void(const ByteString&)> loadEnvironmentPicture;
-  // The game overlay's animations: layer i now shows `name` from `picture` at x.
-  std::function<void(int, const ByteString&, BlitSurface*, int)> layerShown;
+  // The game overlay's animations: layer i now shows `name` from `picture` at (x, y).
+  std::function<void(int, const ByteString&, BlitSurface*, int, int)> layerShown;
+  // Layer i's picture is about to be replaced or emptied.
+  std::function<void(int)> layerChanged;
   std::function<void(int)> stopAnimations;  // -1: all of them
   std::function<void()> stopMouths;
   std::function<void()> resetAnimations;  // CgFullClear
   std::function<void(const ByteString&, BlitSurface*)> startBackgroundAnimations;
   // The message font's face: the text canvas draws in it.
   std::function<ByteString()> faceName;
+  // The stage (or the rectangle of it) is on the screen now, tinted by this colour mode.
+  std::function<void(std::int32_t, COLORREF, const RECT&)> stageShown;
+  // A new screen effect starts: what the running one drew is taken off the screen first.
+  std::function<void()> clearEnvironment;
 };
+
+// Tints the whole surface by a colour mode (0 none, 1 dark, 2 light, 3 sepia, 4 grey) with the
+// colour red + 256 * green + 65536 * blue.
+void ApplyColourModeTo(BlitSurface* surface, std::int32_t mode, COLORREF colour);
 
 class Stage final : public StageService {
  public:
@@ -83,6 +93,9 @@ class Stage final : public StageService {
   void DrawLayer(int i);
   void Recompose() override;
   void ApplyColourMode(BlitSurface* surface);
+  // The live record's colour mode and its colour.
+  std::int32_t ColourMode() const;
+  COLORREF ColourModeColour() const;
   void ShowStage(int transition, const TransitionParams& params);
   void ShowStage(int transition);
   void RefreshWindow(BlitSurface* surface);
@@ -142,6 +155,7 @@ class Stage final : public StageService {
   void EmptyLayers();
   void RecordLayer(int i);
   void Present(const RECT& rect);
+  void Shown(const RECT& rect);
   // The picture the drawing commands copy from.
   BlitSurface* DrawingSource(int slot);
   void FillBoth(COLORREF colour);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/WinTypes.h"
 #include "res/ByteString.h"
 #include "vm/InputService.h"
 
@@ -73,11 +74,13 @@ class MessageService {
   virtual void ResetFontHeight() {}
 };
 
-// The game screen's overlay (screens/GameHud): per-command state and the character animations.
+// The game screen's overlay (screens/GameHud): per-command state and the character animations,
+// and the stage's links to them (the stage tells the overlay what it shows).
 class HudService {
  public:
   virtual ~HudService() = default;
-  // Called before every command: the overlay clears its per-command state.
+  // Called before every command: the overlay clears its per-command state and puts what it drew
+  // back to rest, so that whatever the command does starts from the stage as composed.
   virtual void BeginCommand() {}
   // A message replaces the speaking mouths.
   virtual void StopMouths() {}
@@ -87,8 +90,24 @@ class HudService {
   virtual void SetBlinkTiming(std::int32_t /*a*/, std::int32_t /*b*/, std::int32_t /*c*/) {}
   // A loaded game starts without the wait cursor of the game it replaced.
   virtual void HideWaitCursor() {}
+
+  // The stage composed its background `name` from `picture`: its full-picture animations start.
+  virtual void BackgroundComposed(const ByteString& /*name*/, BlitSurface* /*picture*/) {}
+  // Layer i was drawn on the stage at (x, y) from `picture` (double width), showing `name`.
+  virtual void LayerShown(int /*layer*/, const ByteString& /*name*/, BlitSurface* /*picture*/,
+                          int /*x*/, int /*y*/) {}
+  // Layer i's picture is about to be replaced or emptied.
+  virtual void LayerChanged(int /*layer*/) {}
+  // Loop slot n, or -1: every character animation, and the pictures they stand on.
+  virtual void StopAnimations(int /*slot*/) {}
+  // CgFullClear.
+  virtual void ResetAnimations() {}
+  // The stage is on the screen in `rect` now, tinted by the colour mode (Stage colour modes).
+  virtual void StageShown(std::int32_t /*colourMode*/, COLORREF /*colour*/, const RECT& /*rect*/) {}
   // The stage changed: what lies under the overlay's pictures is taken from it again.
   virtual void CaptureBackgrounds(BlitSurface* /*stage*/) {}
+  // A screen effect is about to start: the one running is taken off the screen first.
+  virtual void ClearEnvironment() {}
 };
 
 // The sound and music channels (audio/), as GameApp's channel operations.
