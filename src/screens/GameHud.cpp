@@ -250,6 +250,11 @@ void GameHud::StartMouthAnimations(const ByteString& speaker) {
     if (backgroundName.Empty()) continue;
     for (const ByteString& member : group.members) {
       if (member.CompareNoCase(backgroundName) != 0 || !define->FindMouth(member)) continue;
+      // Counted from slot 0 the background's mouths would take the slots of the characters on
+      // the first layers, whose mouths would then never move: they take the free ones.
+      while (backgroundSlot < CharacterAnimations::kMouthSlots &&
+             animations.MouthActive(backgroundSlot))
+        ++backgroundSlot;
       // The entry of this very group: the background may hold several speakers' mouths.
       if (const AnimationEntry* e = define->FindMouthInGroup(member, group.name))
         animations.StartMouth(backgroundSlot, *e, -1);

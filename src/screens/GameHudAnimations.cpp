@@ -223,9 +223,10 @@ bool CharacterAnimations::StartLoop(int slot, const AnimationEntry& e, BlitSurfa
   l.cyclePause = std::max(e.cyclePause, 0);
   l.randomPause = std::max(e.randomPause, 0);
   l.frame = 0;
-  const std::uint32_t now = Now();
-  l.nextFrameTime = now + static_cast<std::uint32_t>(l.frameTime);
-  l.cycleStart = now + RandomBelow(l.randomPause);
+  // The first frame lasts its full time from the start of the first cycle, however late the
+  // random part puts that start.
+  l.cycleStart = Now() + RandomBelow(l.randomPause);
+  l.nextFrameTime = l.cycleStart + static_cast<std::uint32_t>(l.frameTime);
   return true;
 }
 
