@@ -12,11 +12,15 @@ namespace kestra::test {
 namespace {
 
 // A story of its own over the demo's art: the sea at evening with a character standing on it, a
-// speaker's line, a narration, a choice of two, and the end of the game.
+// speaker's line, a narration, a choice of two, and the end of the game. The waves, blinks and
+// mouths are switched off, so that frames taken at different times can be compared.
 const std::string& FramesGame() {
   static const std::string dir = DemoGameWithScenario("frames-game",
                                                       "KestraScript\n"
                                                       "CompileLevel 1\n"
+                                                      "AnimeFullOff\n"
+                                                      "AnimeMepachiOff\n"
+                                                      "AnimeKutiOff\n"
                                                       "CgFull bg_sea_e\n"
                                                       "CgMidAuto ch_mina_a 2\n"
                                                       "Effect 20\n"
