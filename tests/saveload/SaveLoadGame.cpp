@@ -100,6 +100,15 @@ const std::string& SaveLoadGameDir() {
   return dir;
 }
 
+const std::string& ChoiceGameDir() {
+  static const std::string dir =
+      MakeGame("saveload-choice-game",
+               "KestraScript\nCompileLevel 1\nCgFull sl_sky\nEffect 0\n\"ヒロ「どちらへ？」\"\n"
+               "Select (2)\ncase \"北へ\"\n  \"北へ行った。\"\n  break\ncase \"南へ\"\n"
+               "  \"南へ行った。\"\n  break\nendselect\nProgram 0 0\n");
+  return dir;
+}
+
 const std::string& MovieGameDir() {
   static const std::string dir = MakeGame(
       "saveload-movie-game",

@@ -28,6 +28,8 @@ const std::string& SaveLoadGameDir();
 // The same game with another story: a looping movie in (100,100)-(400,300) over the sky, then a
 // message.
 const std::string& MovieGameDir();
+// The same with a question and a choice of two lines ("北へ", "南へ"), each with its message.
+const std::string& ChoiceGameDir();
 
 struct GameRun {
   std::string dir;  // shots

@@ -406,5 +406,53 @@ TEST(SaveLoadRun, ALoadedGameStartsItsMovieAgainInItsRectangleWhenMoviesAreOn) {
   }
 }
 
+// White text in the message window's text area.
+bool ShowsMessage(const Picture& p) {
+  for (int y = 485; y < 590; ++y)
+    for (int x = 30; x < 780; ++x)
+      if (p.At(x, y) == 0xFFFFFF) return true;
+  return false;
+}
+
+// The picture above the message window.
+Picture Stage(const Picture& p) {
+  Picture top{p.width, 420, {}};
+  top.pixels.assign(p.pixels.begin(), p.pixels.begin() + static_cast<std::ptrdiff_t>(800 * 420));
+  return top;
+}
+
+// Saved at a choice (by the menu bar's save button), the game comes back showing the choice,
+// and loaded at a choice (with L) too; the loaded choice takes its branch. (The question before
+// the choice is not part of a saved game: the loaded game shows the lines over the stage.)
+TEST(SaveLoadRun, AGameSavedAtAChoiceComesBackToIt) {
+  ASSERT_FALSE(ChoiceGameDir().empty());
+  const std::string saves = Saves("choice");
+  const std::string away = std::string("move ") + kAway;
+  Script a = ToFirstMessage();
+  a.After(100, std::string("click ") + kAway).After(1500, away).After(300, "shot choice.png");
+  a.After(100, "click 270 464")
+      .After(1500, "shot list.png")
+      .After(100, std::string("click ") + kRow0);
+  a.After(800, "key ESCAPE").After(1500, away).After(300, "shot back.png").After(100, "quit");
+  GameRun saving = RunGame("choice-save", saves, a.text, 0, ChoiceGameDir());
+  ASSERT_EQ(saving.code, 0) << saving.output;
+  const Picture choice = saving.Shot("choice.png");
+  EXPECT_EQ(saving.Shot("list.png").At(20, 20), kSavePage);
+  std::string why;
+  EXPECT_TRUE(SameButForCursor(choice, saving.Shot("back.png"), &why)) << why;
+  EXPECT_TRUE(OnDisk(saves).Used(0));
+
+  Script b = ToFirstMessage();
+  b.After(100, std::string("click ") + kAway).After(1500, "key L");
+  b.After(1500, std::string("click ") + kRow0).After(1500, away).After(300, "shot loaded.png");
+  b.After(100, "click 400 160").After(2500, away).After(300, "shot north.png").After(100, "quit");
+  GameRun loading = RunGame("choice-load", saves, b.text, 0, ChoiceGameDir());
+  ASSERT_EQ(loading.code, 0) << loading.output;
+  EXPECT_TRUE(SameButForCursor(Stage(choice), Stage(loading.Shot("loaded.png")), &why)) << why;
+  const Picture north = loading.Shot("north.png");
+  EXPECT_FALSE(SameButForCursor(Stage(choice), Stage(north))) << "the lines went with the pick";
+  EXPECT_TRUE(ShowsMessage(north));
+}
+
 }  // namespace
 }  // namespace kestra::test

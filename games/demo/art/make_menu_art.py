@@ -102,6 +102,10 @@ def save_load(mode):
     buttons(page, clean, [(BUTTON_LEFT,) + switch + ((0, 792), (0, 826)),
                           (BUTTON_MIDDLE, "全て削除", "DELETE ALL", (182, 792), (182, 826)),
                           (BUTTON_RIGHT, "戻る", "BACK", (364, 792), (364, 826))])
+    # The mode switch is drawn only where the screen offers it (not to loading from the map, not
+    # to saving from a title), so the page keeps its clean background there.
+    x, y = BUTTON_LEFT
+    page.paste(clean.crop((x, y, x + 182, y + 34)), (x, y))
     # The hovered row's plate, drawn with the magenta key at the row's hit area
     # (46, 86 + 105r) before its caption and thumbnail: only the rounded corners are keyed.
     band = a.canvas(708, 102, a.KEY)
