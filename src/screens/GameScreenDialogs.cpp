@@ -78,8 +78,11 @@ void GameScreen::LogFrame() {
   if (input.MouseMoved()) {
     hover = input.HitTest();
     keySelection = hover;
-    if (hover == kLogThumb && (code == kClick || code == kDrag)) state = kLogDrag;
-    return;
+    if (hover == kLogThumb && (code == kClick || code == kDrag)) {
+      state = kLogDrag;
+      return;
+    }
+    if (!IsPointerPress(code)) return;
   }
   switch (code) {
     case kClick: {
@@ -152,11 +155,11 @@ void GameScreen::DialogFrame() {
     keySelection = hover;
     if (hover != was) dialog.DrawButtons(hover);
   };
+  const int code = input.GetInput();
   if (input.MouseMoved()) {
     follow();
-    return;
+    if (!IsPointerPress(code)) return;
   }
-  const int code = input.GetInput();
   switch (code) {
     case kClick:
     case VK_RETURN: {

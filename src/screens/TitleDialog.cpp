@@ -60,12 +60,20 @@ void PresentScreen() {
   ForgetPlaceholderDrawing();
 }
 
+bool IsPointerPress(int code) {
+  return code == ToInt(InputCode::kLeftButton) || code == ToInt(InputCode::kRightButton) ||
+         code == ToInt(InputCode::kMiddleButton);
+}
+
 int PollMenuInput(const std::function<void(int area)>& select) {
   InputState& input = TheInputState();
   input.Poll();
   if (input.MouseMoved()) {
     select(input.HitTest());
-    return 0;
+    // The press is taken now: polled once and left unread, it would be gone by the next frame
+    // (a held button is not reported again before its repeat delay).
+    const int code = input.GetInput();
+    return IsPointerPress(code) ? code : 0;
   }
   return input.GetInput();
 }
@@ -162,10 +170,9 @@ TitleDialog::Answer TitleDialog::Frame(int& hover, int& keySelection) {
   input.Poll();
   const int before = hover;
   Answer answer = Answer::kNone;
-  if (input.MouseMoved()) {
-    hover = keySelection = input.HitTest();
-  } else {
-    const int code = input.GetInput();
+  const bool moved = input.MouseMoved() != 0;
+  if (moved) hover = keySelection = input.HitTest();
+  if (const int code = input.GetInput(); !moved || IsPointerPress(code)) {
     const int chosen = code == 1 ? input.HitTest() : code == VK_RETURN ? keySelection : -2;
     if (chosen == yesArea) {
       answer = Answer::kYes;

@@ -22,8 +22,11 @@ int LoadMenuPicture(BlitSurface*& surface, const char* name);
 void PresentScreen();
 // F: full screen, W: window (what every menu does with these keys). True when it was one of them.
 bool HandleDisplayKey(int code);
+// A mouse button press (left, right or middle): what may act in the frame that also saw the
+// pointer move, since a quick click or a touchpad tap brings its move and its press together.
+bool IsPointerPress(int code);
 // The start of every menu frame: polls the input once. A mouse move hands the area under the
-// cursor to `select` and yields 0 (nothing else happens that frame); otherwise the input code.
+// cursor to `select` and yields 0, or the press that came with it; otherwise the input code.
 int PollMenuInput(const std::function<void(int area)>& select);
 
 // The box is "p_MsgBox20": the face (0,0)-(240,130) with its mask below it, the shadow

@@ -96,6 +96,10 @@ class SdlPlatform final : public Platform {
   bool closing = false;
   bool fullScreen = false;
   bool focused = false;
+  // A scripted run's clicks and keys are synthetic: whether the window counts as active is the
+  // script's to say ("focus on|off"), not the desktop's, which without a window manager never
+  // hands the window the keyboard and so would make every scripted input count for nothing.
+  bool scriptActive = true;
   POINT cursor;
   std::deque<WindowMessage> queue;
   SDL_TimerID wakeTimer = 0;
@@ -290,6 +294,7 @@ void SdlPlatform::PumpScript() {
         answers.push_back(o.answer);
         break;
       case ScriptOutput::Kind::kFocus:
+        scriptActive = o.on;
         if (window && o.on) SDL_RaiseWindow(window);
         break;
       case ScriptOutput::Kind::kQuit:
@@ -431,7 +436,10 @@ void SdlPlatform::Translate(const SDL_Event& event) {
   }
 }
 
-bool SdlPlatform::IsActiveWindow() const { return window && focused; }
+bool SdlPlatform::IsActiveWindow() const {
+  if (!window) return false;
+  return script.HasEvents() ? scriptActive : focused;
+}
 
 int SdlPlatform::DesktopDepth() const {
   if (options.depth) return options.depth;
