@@ -324,10 +324,7 @@ int ShellSeams::WindowStyleSetting() { return GlobalSystemData().WindowStyle(); 
 
 void ShellSeams::SetMessageWindowStyle(int style) { TheMessageWindow().SetStyle(style); }
 
-// Debug dialogs.
-void ShellSeams::OpenFlagWindow() {}
-
-void ShellSeams::OpenScenarioMonitor() {}
+// The debug dialogs' seams are in ShellSeamsDebug.cpp.
 
 // Music and sound while running.
 void ShellSeams::StopMusic() { TheSoundChannels().StopMusic(); }
@@ -371,7 +368,5 @@ void ShellSeams::ReleaseMessageWindow() { TheMessageWindow().Release(); }
 void ShellSeams::ReleaseScenario() { ReleaseStage(); }
 
 void ShellSeams::ReleaseTransitions() { TheTransitionEngine().Release(); }
-
-void ShellSeams::ReleaseFlagWindow() {}
 
 }  // namespace kestra

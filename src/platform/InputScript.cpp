@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/Encoding.h"
 #include "platform/KeyNames.h"
 #include "platform/WinTypes.h"
 
@@ -73,6 +74,71 @@ bool SafeRelativePath(std::string_view path) {
   return true;
 }
 
+// The words from `first` on, one space between them.
+std::string Rest(const std::vector<std::string_view>& w, size_t first) {
+  std::string text;
+  for (size_t i = first; i < w.size(); ++i) {
+    if (i > first) text += ' ';
+    text += w[i];
+  }
+  return text;
+}
+
+// "flag local|global N = TEXT": the flag window's own way of setting a flag.
+std::string ParseFlag(const std::vector<std::string_view>& w, ScriptEvent& e) {
+  constexpr const char* kUsage = "expects local|global N = VALUE";
+  e.action = ScriptAction::kDialog;
+  e.dialog = "flagwin";
+  DialogAction& a = e.dialogAction;
+  a.kind = DialogAction::Kind::kSetFlag;
+  if (w.size() < 6 || !(Lower(w[3], "local") || Lower(w[3], "global")) || w[5] != "=") {
+    return kUsage;
+  }
+  a.global = Lower(w[3], "global");
+  if (!ParseInt(w[4], a.number)) return kUsage;
+  if (a.number < 0 || a.number >= kFlagWindowShownFlags) {
+    return "the flag window shows flags 0.." + std::to_string(kFlagWindowShownFlags - 1);
+  }
+  a.text = Utf8ToSjis(Rest(w, 6));
+  return {};
+}
+
+// "flagwin ..." and "monitor close".
+std::string ParseDialog(const std::vector<std::string_view>& w, ScriptEvent& e) {
+  e.action = ScriptAction::kDialog;
+  const bool flagWindow = Lower(w[2], "flagwin");
+  e.dialog = flagWindow ? "flagwin" : "monitor";
+  DialogAction& a = e.dialogAction;
+  const size_t args = w.size() - 3;
+  std::string_view verb = args > 0 ? w[3] : std::string_view();
+  if (Lower(verb, "close") && args == 1) {
+    a.kind = DialogAction::Kind::kClose;
+    return {};
+  }
+  if (!flagWindow) return "expects close";
+  if (Lower(verb, "click")) {
+    a.kind = DialogAction::Kind::kButtonDown;
+    if (args != 3 || !ParseInt(w[4], a.x) || !ParseInt(w[5], a.y)) return "click expects X Y";
+    return {};
+  }
+  if (Lower(verb, "type")) {
+    a.kind = DialogAction::Kind::kEditText;
+    a.text = Utf8ToSjis(Rest(w, 4));
+    return {};
+  }
+  if (Lower(verb, "press") && args == 2) {
+    for (const FlagWindowButtonName& b : kFlagWindowButtons) {
+      if (Lower(w[4], b.name)) {
+        a.kind = DialogAction::Kind::kCommand;
+        a.id = b.id;
+        return {};
+      }
+    }
+    return "press expects local<< local>> global<< global>> toggle localset or globalset";
+  }
+  return "expects click X Y, type TEXT, press BUTTON or close";
+}
+
 // Everything after "at MS"; empty string on success, else what is wrong.
 std::string ParseAction(const std::vector<std::string_view>& w, ScriptEvent& e) {
   std::string_view verb = w[2];
@@ -104,6 +170,12 @@ std::string ParseAction(const std::vector<std::string_view>& w, ScriptEvent& e) 
     if (args != 1 || !ParseKey(w[3], e)) return "expects a key name";
   } else if (Lower(verb, "shot")) {
     e.action = ScriptAction::kShot;
+    if (args == 2 && (Lower(w[3], "flagwin") || Lower(w[3], "monitor"))) {
+      e.dialog = Lower(w[3], "flagwin") ? "flagwin" : "monitor";
+      if (!SafeRelativePath(w[4])) return "expects a relative file name";
+      e.file = std::string(w[4]);
+      return {};
+    }
     if (args != 1 || !SafeRelativePath(w[3])) return "expects a relative file name";
     e.file = std::string(w[3]);
   } else if (Lower(verb, "answer")) {
@@ -123,6 +195,10 @@ std::string ParseAction(const std::vector<std::string_view>& w, ScriptEvent& e) 
     e.action = ScriptAction::kFocus;
     if (args != 1 || !(Lower(w[3], "on") || Lower(w[3], "off"))) return "expects on|off";
     e.on = Lower(w[3], "on");
+  } else if (Lower(verb, "flag")) {
+    return ParseFlag(w, e);
+  } else if (Lower(verb, "flagwin") || Lower(verb, "monitor")) {
+    return ParseDialog(w, e);
   } else if (Lower(verb, "quit")) {
     e.action = ScriptAction::kQuit;
     if (args != 0) return "takes no arguments";

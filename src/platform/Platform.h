@@ -10,6 +10,7 @@
 
 namespace kestra {
 
+class DialogModel;
 class Mixer;
 
 // Pixel layouts a frame can be presented in. XRGB32 is 0x00RRGGBB in a 32-bit word; RGB555 is
@@ -103,6 +104,12 @@ class Platform {
   // The mixer that sound buffers are played through; nullptr when there is no sound output (the
   // game then runs silent).
   virtual Mixer* SoundOutput() { return nullptr; }
+
+  // Modeless tool windows beside the game window (the debug dialogs): the backend shows `model`
+  // until the model ends or CloseDialog is called, and scripted dialog lines reach it meanwhile.
+  // The model outlives its window. A backend without such windows still passes scripted lines on.
+  virtual void OpenDialog(DialogModel& /*model*/) {}
+  virtual void CloseDialog(DialogModel& /*model*/) {}
 };
 
 }  // namespace kestra

@@ -162,6 +162,12 @@ void ScriptedInput::Deliver(const Step& step, std::vector<ScriptOutput>& out) {
     case ScriptAction::kShot:
       o.kind = ScriptOutput::Kind::kShot;
       o.file = step.event.file;
+      o.dialog = step.event.dialog;
+      break;
+    case ScriptAction::kDialog:
+      o.kind = ScriptOutput::Kind::kDialog;
+      o.dialog = step.event.dialog;
+      o.action = step.event.dialogAction;
       break;
     case ScriptAction::kAnswer:
       o.kind = ScriptOutput::Kind::kAnswer;

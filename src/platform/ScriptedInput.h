@@ -13,10 +13,12 @@ namespace kestra {
 
 // What a due script step asks of the backend.
 struct ScriptOutput {
-  enum class Kind { kMessage, kShot, kAnswer, kFocus, kQuit };
+  enum class Kind { kMessage, kShot, kAnswer, kFocus, kQuit, kDialog };
   Kind kind = Kind::kMessage;
   WindowMessage message;  // kMessage
   std::string file;       // kShot
+  std::string dialog;     // kDialog, and kShot of a debug window's text
+  DialogAction action;    // kDialog
   int answer = 0;         // kAnswer
   bool on = true;         // kFocus
 };
@@ -52,7 +54,7 @@ class ScriptedInput {
     int x = 0, y = 0, button = 0, amount = 0, key = 0;
     bool alt = false;
     bool hold = false;  // keydown: starts the auto-repeat
-    ScriptEvent event;  // kOther: shot, answer, focus, quit
+    ScriptEvent event;  // kOther: shot, answer, focus, quit, dialog actions
   };
 
   void Deliver(const Step& step, std::vector<ScriptOutput>& out);

@@ -248,6 +248,8 @@ void TitleScene::Act(int area) {
       state = kBackFromSubScreen;
       TheSoundChannels().FadeOutMusic(SoundChannels::kMusicFadeSeconds);
       GlobalSaveStore().ClearLive();
+      // The flag window shows the cleared flags at once (in the debug run modes).
+      TheScriptVM().Debug().RefreshFlagWindow();
       TheScriptVM().SetReplayMode(0);  // a scene replayed before is over
       TheMessageWindow().Reset(GlobalSystemData().FontName());
       TheScriptVM().Restart();

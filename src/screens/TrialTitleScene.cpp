@@ -172,6 +172,8 @@ void TrialTitleScene::Act(int area) {
       // A new game starts from a cleared live record, as from the title: a story played to its
       // end and begun again here must not carry its flags, strings or stage into the next one.
       GlobalSaveStore().ClearLive();
+      // The flag window shows the cleared flags at once (in the debug run modes).
+      TheScriptVM().Debug().RefreshFlagWindow();
       TheScriptVM().SetReplayMode(0);
       // Nothing of the last game's window comes into the new one.
       TheMessageWindow().Reset(GlobalSystemData().FontName());

@@ -84,7 +84,7 @@ int ScriptVM::ExecuteOne(int mode) {
   if (!Fetch(decoded)) return kFault;
   const std::uint8_t opcode = decoded.info->opcode;
   pc = position + decoded.length;
-  if (scenario.debugMode == 1) UpdateMonitor(position + 1);
+  if (scenario.debugMode == 1) services.debug->CommandBegins(position + 1);
 
   bool runEffect = true;
   if (!CheckOperands(decoded, runEffect)) return kFault;
@@ -331,38 +331,6 @@ void ScriptVM::Fault(std::string reason) {
   // The player sees one box; the terminal gets the position for whoever debugs the file.
   ShowBox(ByteString(Utf8ToSjis("シナリオデータが壊れています。\r\n")) +
           ByteString(std::string_view(faultReason)));
-}
-
-void ScriptVM::UpdateMonitor(std::uint32_t position) {
-  if (!monitorIndexBuilt) {
-    monitorIndexBuilt = true;
-    for (const LineMapEntry& e : scenario.lineMap) {
-      if (e.position == 0) break;
-      monitorIndex.emplace_back(e.position, e.line);
-    }
-  }
-  // The first entry with this position wins, as a search from the start would find it.
-  const std::pair<std::uint32_t, std::int32_t>* found = nullptr;
-  for (const auto& e : monitorIndex) {
-    if (e.first == position) {
-      found = &e;
-      break;
-    }
-  }
-  if (!found) return;
-  ByteString lines[26];
-  const std::int64_t d = found->second;
-  for (int j = 0; j < 26; ++j) {
-    const std::int64_t index = d - 11 + j;
-    if (index >= 0 && index < kMaxLineMapEntries &&
-        index < static_cast<std::int64_t>(scenario.monitorLines.size()) &&
-        !scenario.monitorLines[static_cast<std::size_t>(index)].Empty()) {
-      lines[j] = scenario.monitorLines[static_cast<std::size_t>(index)];
-    } else {
-      lines[j] = " ";
-    }
-  }
-  services.debug->ShowMonitorLines(lines);
 }
 
 }  // namespace kestra

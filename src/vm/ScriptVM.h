@@ -170,7 +170,6 @@ class ScriptVM {
   // when the command's effect must be skipped (a flag out of range is logged).
   bool CheckOperands(const DecodedCommand& command, bool& runEffect);
   void Fault(std::string reason);
-  void UpdateMonitor(std::uint32_t position);
 
   Scenario& scenario;
   AliasTable& aliases;
@@ -191,10 +190,6 @@ class ScriptVM {
   std::string faultReason;
   std::uint64_t commandLimit = kDefaultCommandLimit;
   int restartDepth = 0;
-
-  // Line map positions to their line values, built on the first use in debug mode.
-  std::vector<std::pair<std::uint32_t, std::int32_t>> monitorIndex;
-  bool monitorIndexBuilt = false;
 };
 
 // The handlers by opcode, assembled from the command families.

@@ -222,8 +222,9 @@ class DebugService {
   // A numeric flag was written (tag 61 local, 62 global) or read by TextDrawFlag.
   virtual void FlagChanged(int /*tag*/, int /*number*/) {}
   virtual void FlagRead(int /*tag*/, int /*number*/) {}
-  // The monitor's 26 line fields, the command's own line in field 12.
-  virtual void ShowMonitorLines(const ByteString (&/*lines*/)[26]) {}
+  // A command begins; `position` is just after its opcode byte (the scenario monitor finds the
+  // command's source line from it).
+  virtual void CommandBegins(std::uint32_t /*position*/) {}
   // Every flag changed at once (a game was loaded).
   virtual void RefreshFlagWindow() {}
 };

@@ -273,25 +273,33 @@ TEST(VmEvents, MoreThanTwentyAreasAreDroppedNotWrittenPastTheTable) {
   EXPECT_EQ(r.vm->Events()[19].values[4], 19);
 }
 
-TEST(VmMonitor, DebugModeShowsTheCommandLineInTheThirteenthField) {
-  VmRig r;
+TEST(VmMonitor, DebugModeTellsTheMonitorWhereEachCommandBegins) {
   const std::string src = "FlagSet f1 1\r\nFlagSet f2 2\r\nKeyWait\r\n";
-  r.Load(src);
-  r.scenario.debugMode = 1;
-  r.scenario.lineMap = ReadLineMap(r.lineMapBytes);
-  r.scenario.monitorLines = MonitorLines(std::vector<std::uint8_t>(src.begin(), src.end()));
-  r.vm->ExecuteOne(0);
-  ASSERT_EQ(r.rec.monitor.size(), 26u);
-  EXPECT_EQ(r.rec.monitor[12], "1 FlagSet f1 1");
-  EXPECT_EQ(r.rec.monitor[13], "2 FlagSet f2 2");
-  EXPECT_EQ(r.rec.monitor[11], " ");  // before the file's first line
-  r.vm->ExecuteOne(0);
-  r.vm->ExecuteOne(0);
-  EXPECT_EQ(r.rec.monitor[12], "3 KeyWait");
-  EXPECT_EQ(r.rec.monitor[15], " ");  // after its last
-  // In debug mode the flag window hears of every change.
-  EXPECT_NE(std::find(r.rec.calls.begin(), r.rec.calls.end(), "FlagChanged(61,2)"),
-            r.rec.calls.end());
+  for (int debugMode : {0, 1}) {
+    VmRig r;
+    r.Load(src);
+    r.scenario.debugMode = debugMode;
+    r.scenario.lineMap = ReadLineMap(r.lineMapBytes);
+    for (int i = 0; i < 3; ++i) r.vm->ExecuteOne(0);
+    if (debugMode == 0) {
+      EXPECT_TRUE(r.rec.monitorPositions.empty());
+      continue;
+    }
+    // Each command reports the position just after its opcode, which the line map ties to the
+    // command's source line (a line value is the zero-based line minus one).
+    ASSERT_EQ(r.rec.monitorPositions.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto entry = std::find_if(
+          r.scenario.lineMap.begin(), r.scenario.lineMap.end(),
+          [&](const LineMapEntry& e) { return e.position == r.rec.monitorPositions[i]; });
+      ASSERT_NE(entry, r.scenario.lineMap.end()) << i;
+      EXPECT_EQ(entry->line, static_cast<int>(i) - 1);
+    }
+    EXPECT_EQ(r.rec.monitorPositions[0], ScriptVM::kFirstCommand + 1);
+    // In debug mode the flag window hears of every change.
+    EXPECT_NE(std::find(r.rec.calls.begin(), r.rec.calls.end(), "FlagChanged(61,2)"),
+              r.rec.calls.end());
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class Recorder : public MessageService,
                  public DebugService {
  public:
   std::vector<std::string> calls;
-  std::vector<std::string> monitor;  // the last ShowMonitorLines, UTF-8
+  std::vector<std::uint32_t> monitorPositions;  // every CommandBegins
 
   void Add(const std::string& s) { calls.push_back(s); }
   static std::string N(long v) { return std::to_string(v); }
@@ -217,10 +217,7 @@ class Recorder : public MessageService,
 
   void FlagChanged(int tag, int n) override { Add("FlagChanged(" + N(tag) + "," + N(n) + ")"); }
   void FlagRead(int tag, int n) override { Add("FlagRead(" + N(tag) + "," + N(n) + ")"); }
-  void ShowMonitorLines(const ByteString (&lines)[26]) override {
-    monitor.clear();
-    for (const ByteString& l : lines) monitor.push_back(U(l));
-  }
+  void CommandBegins(std::uint32_t position) override { monitorPositions.push_back(position); }
 
   int commandsBegun = 0;
 };

@@ -131,7 +131,14 @@ void HeadlessPlatform::Pump() {
         queue.push_back(o.message);
         break;
       case ScriptOutput::Kind::kShot:
-        TakeShot(o.file);
+        if (o.dialog.empty()) {
+          TakeShot(o.file);
+        } else {
+          TakeDialogShot(o.dialog, o.file);
+        }
+        break;
+      case ScriptOutput::Kind::kDialog:
+        DialogStep(o.dialog, o.action);
         break;
       case ScriptOutput::Kind::kAnswer:
         answers.push_back(o.answer);
@@ -220,6 +227,23 @@ void HeadlessPlatform::TakeShot(const std::string& file) {
   std::string error;
   if (!frame.WritePng(dir + "/" + file, error)) {
     std::fprintf(stderr, "kestra: shot %s: %s\n", file.c_str(), error.c_str());
+    ++shotFailures;
+  }
+}
+
+void HeadlessPlatform::TakeDialogShot(const std::string& dialog, const std::string& file) {
+  std::string dir = options.shotDir.empty() ? std::string(".") : options.shotDir;
+  std::string error;
+  if (!dialogs.WriteDump(dialog, dir + "/" + file, error)) {
+    std::fprintf(stderr, "kestra: shot %s %s: %s\n", dialog.c_str(), file.c_str(), error.c_str());
+    ++shotFailures;
+  }
+}
+
+void HeadlessPlatform::DialogStep(const std::string& dialog, const DialogAction& action) {
+  std::string error;
+  if (!dialogs.Act(dialog, action, error)) {
+    std::fprintf(stderr, "kestra: at %u: %s\n", static_cast<unsigned>(now), error.c_str());
     ++shotFailures;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DialogHost.h"
 #include "platform/FrameStore.h"
 #include "platform/Mixer.h"
 #include "platform/MixerWavFile.h"
@@ -69,6 +70,9 @@ class HeadlessPlatform final : public Platform {
   int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   // The mixer runs on the virtual clock: sound is rendered up to `now` whenever it is touched.
   Mixer* SoundOutput() override { return &mixer; }
+  // Nothing is drawn: the models are the record, driven by scripted lines and read by text shots.
+  void OpenDialog(DialogModel& model) override { dialogs.Add(model); }
+  void CloseDialog(DialogModel& model) override { dialogs.Remove(model); }
 
   // What tests read and set.
   const FrameStore& Frame() const { return frame; }
@@ -80,7 +84,8 @@ class HeadlessPlatform final : public Platform {
   void SetNow(std::uint32_t ms) { now = ms; }
   // Answers for the next message boxes, first in first out.
   void QueueAnswer(int answer) { answers.push_back(answer); }
-  // Shots that could not be written (the run then reports failure).
+  // Shots that could not be written and scripted debug-window lines with no window to act on
+  // (the run then reports failure).
   int ShotFailures() const { return shotFailures; }
   // Writes the final frame to --shot-dir/final.png when --shot-dir was given and a frame was
   // ever presented.
@@ -96,6 +101,8 @@ class HeadlessPlatform final : public Platform {
   void Pump();
   std::uint32_t NextDue() const;
   void TakeShot(const std::string& file);
+  void TakeDialogShot(const std::string& dialog, const std::string& file);
+  void DialogStep(const std::string& dialog, const DialogAction& action);
   void InstallAudioSink();
 
   PlatformOptions options;
@@ -125,6 +132,7 @@ class HeadlessPlatform final : public Platform {
   std::string audioError;
   bool captureAudio = false;
   std::vector<std::int16_t> mixedAudio;
+  DialogHost dialogs;
 };
 
 }  // namespace kestra

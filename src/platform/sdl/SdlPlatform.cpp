@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/Backends.h"
+#include "platform/DialogHost.h"
 #include "platform/Encoding.h"
 #include "platform/FrameStore.h"
 #include "platform/MixerSdlOutput.h"
 #include "platform/ScriptedInput.h"
+#include "platform/debugui/DialogWindows.h"
 #include "platform/sdl/SdlKeys.h"
 
 namespace kestra {
@@ -72,6 +74,8 @@ class SdlPlatform final : public Platform {
   void Present(const PixelView& frame, const RECT& rect) override;
   int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   Mixer* SoundOutput() override { return sound.Output(); }
+  void OpenDialog(DialogModel& model) override;
+  void CloseDialog(DialogModel& model) override;
 
  private:
   static Uint32 WakeTimer(Uint32 interval, void* self);
@@ -85,6 +89,8 @@ class SdlPlatform final : public Platform {
   void PushMouse(std::uint32_t message, int x, int y, std::uintptr_t wParam);
   void Render();
   bool EnsureTexture(PixelFormat format);
+  // The debug windows: drawn when due, forgotten once their dialogs end.
+  void ServiceDialogs();
 
   PlatformOptions options;
   SDL_Window* window = nullptr;
@@ -112,6 +118,8 @@ class SdlPlatform final : public Platform {
   FrameStore frame;
   bool videoStarted = false;
   MixerSdlOutput sound;
+  DialogHost dialogs;
+  DialogWindows dialogWindows;
 };
 
 bool SdlPlatform::Start(std::string& error) {
@@ -219,6 +227,8 @@ bool SdlPlatform::EnsureTexture(PixelFormat format) {
 }
 
 void SdlPlatform::DestroyMainWindow() {
+  // Windows owned by the game window go with it.
+  dialogWindows.CloseAll();
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
@@ -285,8 +295,15 @@ void SdlPlatform::PumpScript() {
       case ScriptOutput::Kind::kShot: {
         std::string dir = options.shotDir.empty() ? std::string(".") : options.shotDir;
         std::string error;
-        if (!frame.WritePng(dir + "/" + o.file, error)) {
-          std::fprintf(stderr, "kestra: shot %s: %s\n", o.file.c_str(), error.c_str());
+        bool written = o.dialog.empty() ? frame.WritePng(dir + "/" + o.file, error)
+                                        : dialogs.WriteDump(o.dialog, dir + "/" + o.file, error);
+        if (!written) std::fprintf(stderr, "kestra: shot %s: %s\n", o.file.c_str(), error.c_str());
+        break;
+      }
+      case ScriptOutput::Kind::kDialog: {
+        std::string error;
+        if (!dialogs.Act(o.dialog, o.action, error)) {
+          std::fprintf(stderr, "kestra: at %u: %s\n", static_cast<unsigned>(now), error.c_str());
         }
         break;
       }
@@ -313,6 +330,7 @@ bool SdlPlatform::GetMessage(WindowMessage& out) {
     PumpScript();
     SDL_Event event;
     while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+    ServiceDialogs();
     if (!queue.empty()) {
       out = queue.front();
       queue.pop_front();
@@ -326,6 +344,9 @@ bool SdlPlatform::GetMessage(WindowMessage& out) {
       std::uint32_t now = TimeGetTime();
       timeout = next > now ? static_cast<int>(std::min<std::uint32_t>(next - now, 1000)) : 0;
     }
+    // A debug window that still has frames to draw wakes the wait too.
+    const int frameDelay = dialogWindows.NextFrameDelay();
+    if (frameDelay >= 0 && (timeout < 0 || frameDelay < timeout)) timeout = frameDelay;
     if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
       Translate(event);
     }
@@ -336,6 +357,7 @@ bool SdlPlatform::PeekMessage(WindowMessage& out) {
   PumpScript();
   SDL_Event event;
   while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+  ServiceDialogs();
   if (queue.empty()) return false;
   out = queue.front();
   queue.pop_front();
@@ -365,6 +387,14 @@ void SdlPlatform::PushKey(const SDL_KeyboardEvent& key, bool down) {
 }
 
 void SdlPlatform::Translate(const SDL_Event& event) {
+  // The debug windows' own events never reach the game window.
+  if (dialogWindows.Handle(event)) {
+    dialogs.DropEnded();
+    return;
+  }
+  // Nor do late events of a debug window already closed.
+  const Uint32 id = EventWindowId(event);
+  if (id != 0 && window && id != SDL_GetWindowID(window)) return;
   switch (event.type) {
     case SDL_QUIT:
       queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
@@ -439,6 +469,34 @@ void SdlPlatform::Translate(const SDL_Event& event) {
 bool SdlPlatform::IsActiveWindow() const {
   if (!window) return false;
   return script.HasEvents() ? scriptActive : focused;
+}
+
+void SdlPlatform::OpenDialog(DialogModel& model) {
+  dialogs.Add(model);
+  if (!window) return;
+  DialogScreen screen;
+  SDL_GetWindowPosition(window, &screen.owner.x, &screen.owner.y);
+  SDL_GetWindowSize(window, &screen.owner.w, &screen.owner.h);
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &screen.usable) != 0) {
+    DisplayInfo desktop = DesktopMode();
+    screen.usable = SDL_Rect{0, 0, desktop.width, desktop.height};
+  }
+  screen.ownerWindow = window;
+  dialogWindows.Open(model, screen);
+  // A new window takes the keyboard on most desktops; the game keeps it, as a player expects,
+  // while the debug windows stay in front of it.
+  SDL_SetWindowInputFocus(window);
+}
+
+void SdlPlatform::CloseDialog(DialogModel& model) {
+  dialogWindows.Close(model);
+  dialogs.Remove(model);
+}
+
+void SdlPlatform::ServiceDialogs() {
+  dialogWindows.Render();
+  dialogs.DropEnded();
 }
 
 int SdlPlatform::DesktopDepth() const {
