@@ -56,11 +56,35 @@ TEST(InputScript, ParsesEveryActionAndSortsByTimeKeepingFileOrder) {
 
 TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
   const char* bad[] = {
-      "click 1 2",           "at x click 1 2",        "at -5 click 1 2",     "at 10 click 1",
-      "at 10 click 1 2 3",   "at 10 key NOSUCHKEY",   "at 10 key",           "at 10 wheel 0",
-      "at 10 down sideways", "at 10 shot /etc/x.png", "at 10 shot ../x.png", "at 10 shot a/../../x",
-      "at 10 answer maybe",  "at 10 focus half",      "at 10 quit now",      "at 10 dance",
+      "click 1 2",
+      "at x click 1 2",
+      "at -5 click 1 2",
+      "at 10 click 1",
+      "at 10 click 1 2 3",
+      "at 10 key NOSUCHKEY",
+      "at 10 key",
+      "at 10 wheel 0",
+      "at 10 down sideways",
+      "at 10 shot /etc/x.png",
+      "at 10 shot ../x.png",
+      "at 10 shot a/../../x",
+      "at 10 answer maybe",
+      "at 10 focus half",
+      "at 10 quit now",
+      "at 10 dance",
       "at 99999999999 quit",
+      // The debug windows' lines.
+      "at 10 flag local 350 = 1",
+      "at 10 flag local -1 = 1",
+      "at 10 flag other 1 = 1",
+      "at 10 flag local 1 1",
+      "at 10 flag global x = 1",
+      "at 10 flagwin click 1",
+      "at 10 flagwin press SET",
+      "at 10 flagwin shake",
+      "at 10 monitor click 1 2",
+      "at 10 shot flagwin ../f.txt",
+      "at 10 shot monitor a b",
   };
   for (const char* line : bad) {
     std::vector<ScriptEvent> events;
@@ -70,6 +94,67 @@ TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << line << " -> " << error;
     EXPECT_TRUE(events.empty());
   }
+}
+
+TEST(InputScript, DebugWindowLinesBecomeWindowActions) {
+  using Kind = DialogAction::Kind;
+  struct Case {
+    const char* line;
+    const char* dialog;
+    Kind kind;
+    int id, x, y, number;
+    bool global;
+    const char* text;  // Shift-JIS of the typed text
+  };
+  const Case cases[] = {
+      {"flag local 123 = 5", "flagwin", Kind::kSetFlag, 0, 0, 0, 123, false, "5"},
+      {"flag GLOBAL 349 =", "flagwin", Kind::kSetFlag, 0, 0, 0, 349, true, ""},
+      {"flag local 0 = 1 2", "flagwin", Kind::kSetFlag, 0, 0, 0, 0, false, "1 2"},
+      {"flagwin click 60 20", "flagwin", Kind::kButtonDown, 0, 60, 20, 0, false, ""},
+      {"flagwin type 42", "flagwin", Kind::kEditText, 0, 0, 0, 0, false, "42"},
+      {"flagwin type", "flagwin", Kind::kEditText, 0, 0, 0, 0, false, ""},
+      {"flagwin press local>>", "flagwin", Kind::kCommand, 1102, 0, 0, 0, false, ""},
+      {"flagwin press toggle", "flagwin", Kind::kCommand, 1205, 0, 0, 0, false, ""},
+      {"flagwin press globalset", "flagwin", Kind::kCommand, 1211, 0, 0, 0, false, ""},
+      {"flagwin close", "flagwin", Kind::kClose, 0, 0, 0, 0, false, ""},
+      {"monitor close", "monitor", Kind::kClose, 0, 0, 0, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(std::string("at 5 ") + c.line + "\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    const ScriptEvent& e = events[0];
+    EXPECT_EQ(e.action, ScriptAction::kDialog);
+    EXPECT_EQ(e.dialog, c.dialog);
+    EXPECT_EQ(e.dialogAction.kind, c.kind);
+    EXPECT_EQ(e.dialogAction.id, c.id);
+    EXPECT_EQ(e.dialogAction.x, c.x);
+    EXPECT_EQ(e.dialogAction.y, c.y);
+    EXPECT_EQ(e.dialogAction.number, c.number);
+    EXPECT_EQ(e.dialogAction.global, c.global);
+    EXPECT_EQ(e.dialogAction.text, c.text);
+  }
+  // Played back, they come out as window steps and text shots, in time order.
+  auto out = [] {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_TRUE(
+        ParseInputScript("at 8 shot monitor m.txt\nat 7 flag local 1 = 2\n", events, error));
+    ScriptedInput input;
+    input.Load(events);
+    std::vector<ScriptOutput> taken;
+    input.TakeDue(10, taken);
+    return taken;
+  }();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, ScriptOutput::Kind::kDialog);
+  EXPECT_EQ(out[0].dialog, "flagwin");
+  EXPECT_EQ(out[0].action.number, 1);
+  EXPECT_EQ(out[1].kind, ScriptOutput::Kind::kShot);
+  EXPECT_EQ(out[1].dialog, "monitor");
+  EXPECT_EQ(out[1].file, "m.txt");
 }
 
 TEST(KeyNames, NamesMapToVirtualKeys) {
