@@ -1,5 +1,6 @@
 // Entry point: parses the command line, picks a backend and runs the game.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,9 +11,42 @@
 #include "app/GameMain.h"
 #include "audio/GameSound.h"
 #include "platform/Backends.h"
+#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "save/SaveLocation.h"
+
+namespace {
+
+// A path as the shell wants it: quoted when it holds anything a shell would split or expand.
+std::string ShellWord(const std::string& path) {
+  if (path.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+=:,@") ==
+      std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// What to run instead when no window can be opened: this very binary, by its real path, on the
+// same game, so the line works from wherever the player stands.
+std::string HeadlessHint(const std::string& gameDir) {
+  const std::string self = kestra::JoinPath(kestra::ProgramDirectory(), "kestra");
+  return "to run without a window: " + ShellWord(self) + " --headless --game " +
+         ShellWord(gameDir) + " [--input FILE] [--shot-dir DIR]";
+}
+
+// Run modes that only compile and end need no window and no sound: 2 always ends after the
+// compile, 4 when the define source is there to compile (without it the game starts).
+bool CompilesOnly(const std::string& runMode, const std::string& gameDir) {
+  const int mode = std::atoi(runMode.c_str());
+  if (mode == 2) return true;
+  return mode == 4 &&
+         kestra::FileExists(kestra::ResolvePath(kestra::JoinPath(gameDir, "v2_define.txt")));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kestra;
@@ -38,9 +72,12 @@ int main(int argc, char** argv) {
   }
 
   options.platform.windowClass = std::string(TheGameApp().title.View());
+  std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
+  if (ec) gameDir = options.gameDir;
+  options.platform.headlessHint = HeadlessHint(gameDir);
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
-  if (options.headless) {
+  if (options.headless || CompilesOnly(options.runMode, gameDir)) {
     auto made = std::make_unique<HeadlessPlatform>(options.platform);
     if (!made->LoadScriptFile(error)) {
       std::fprintf(stderr, "kestra: %s\n", error.c_str());
@@ -58,8 +95,6 @@ int main(int argc, char** argv) {
 
   SetActivePlatform(platform.get());
   SetSaveDirectoryOverride(options.saveDir);
-  std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
-  if (ec) gameDir = options.gameDir;
   int code = GameMain(ByteString(options.runMode), ByteString(gameDir));
   // The backend owns the mixer: every sound goes before it does, on every way out of GameMain.
   ShutdownGameSound();

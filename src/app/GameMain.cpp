@@ -67,9 +67,11 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
   std::srand(TimeGetTime());
   // 2. Paths, the scene table, the graphics data.
   if (!app.Init(commandLine, programDir)) return 1;
-  // 3. One instance only: a second start ends at once, silently.
+  // 3. One game window only: a second start ends at once, silently. Runs without a window
+  // (tests, tools, compiles) neither take the lock nor give way to it.
   InstanceLock lock;
-  if (lock.Acquire(app.title.View()) == InstanceLock::Result::kHeldByOther) return 0;
+  if (!platform.Headless() && lock.Acquire(app.title.View()) == InstanceLock::Result::kHeldByOther)
+    return 0;
   // 4. Remember the desktop's display mode.
   TheDisplayMode().Save();
   // 5-7. The window, shown and focused, with no input-method editor (the backends open none).

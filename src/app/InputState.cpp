@@ -86,9 +86,12 @@ void InputState::Release(int code) {
 }
 
 void InputState::KeyUp(int code) {
-  if (code != 0 && input == code && !reported) {
+  // A drag is no press: the button's release ends it at once.
+  if (input != 0 && input != ToInt(InputCode::kDrag) && !reported) {
+    // A press no poll has seen yet outlives its own release (reported once, then gone) and any
+    // other key's: a Shift let go between a key's press and its release must not eat the key.
     StopRepeatFor(code);
-    releasedEarly = true;
+    if (input == code) releasedEarly = true;
     return;
   }
   Release(code);

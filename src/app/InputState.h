@@ -47,8 +47,8 @@ class InputState final : public InputService {
   // Screens: stop repeating `code` and drop the current code, whatever it is.
   void Release(int code);
   // The window procedure: key or button `code` went up. A press no poll has seen yet is kept
-  // until one has reported it (a tap sends its press and release together); otherwise as
-  // Release.
+  // until one has reported it, whatever went up (a tap sends its press and release together, a
+  // capital letter its Shift's release in between); otherwise as Release.
   void KeyUp(int code);
 
   void ClearAreas() override;

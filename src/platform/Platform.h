@@ -34,6 +34,8 @@ struct PlatformOptions {
   int depth = 0;            // --depth 16|32: colour depth reported as the desktop's (0 = real)
   std::string audioOut;     // --audio-out: where the headless mixer writes its WAV (empty: none)
   std::string windowClass;  // Shift-JIS: the window's class name (the game title)
+  // The command that runs the same game without a window, told when no display can be opened.
+  std::string headlessHint;
 };
 
 // The desktop's display mode as found at start-up.
@@ -110,6 +112,10 @@ class Platform {
   // The model outlives its window. A backend without such windows still passes scripted lines on.
   virtual void OpenDialog(DialogModel& /*model*/) {}
   virtual void CloseDialog(DialogModel& /*model*/) {}
+
+  // No window on the desktop: runs for tests and tools, which the single-instance rule leaves
+  // alone.
+  virtual bool Headless() const { return false; }
 };
 
 }  // namespace kestra

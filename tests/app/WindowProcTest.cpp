@@ -140,6 +140,15 @@ TEST_F(WindowProcTest, APressReleasedBeforeAnyPollIsReportedOnce) {
     WindowProc(c.up);
     input.Poll();
     EXPECT_EQ(input.GetInput(), c.code);
+    input.ClearInput();
+    // Typed with Shift: the Shift goes up between the key's press and its release.
+    WindowProc({WM_KEYDOWN, VK_SHIFT, 0});
+    input.Poll();
+    WindowProc(c.down);
+    WindowProc({WM_KEYUP, VK_SHIFT, 0});
+    WindowProc(c.up);
+    input.Poll();
+    EXPECT_EQ(input.GetInput(), c.code) << "with Shift";
     // Not cleared by the screen: still gone on the next poll, and no repeat of a key that is up.
     platform.SetNow(1500);
     input.Poll();
@@ -150,6 +159,13 @@ TEST_F(WindowProcTest, APressReleasedBeforeAnyPollIsReportedOnce) {
     input.Poll();
     EXPECT_EQ(input.GetInput(), c.code);
   }
+  // A drag is no press: the button's release ends it even before a poll has seen it.
+  input.ResetAll();
+  WindowProc({WM_LBUTTONDOWN, MK_LBUTTON, 0});
+  input.Poll();
+  WindowProc({WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(5, 5)});
+  WindowProc({WM_LBUTTONUP, 0, 0});
+  EXPECT_EQ(input.RawInput(), 0);
 }
 
 TEST_F(WindowProcTest, TimerAndMediaNotifyChangeNothing) {

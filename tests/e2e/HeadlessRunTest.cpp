@@ -134,9 +134,10 @@ TEST(HeadlessRun, SameInputGivesByteIdenticalShots) {
   EXPECT_TRUE(bytes[0] == bytes[1]);
 }
 
-TEST(HeadlessRun, SecondInstanceEndsAtOnceSilently) {
-  // This process holds the game's lock as a running game would; the child shares
-  // XDG_RUNTIME_DIR with it.
+// Headless runs are for tests and tools: a game window that is open (its lock held, here by this
+// process; the child shares XDG_RUNTIME_DIR with it) does not stop them. The second windowed
+// start that gives way is in the window tests.
+TEST(HeadlessRun, AHeadlessRunIsNotRefusedByTheLockOfARunningGame) {
   InstanceLock lock;
   ASSERT_EQ(lock.Acquire("VELKA2 Trial Edition"), InstanceLock::Result::kAcquired);
   std::string dir = ScratchDir("second");
@@ -145,10 +146,29 @@ TEST(HeadlessRun, SecondInstanceEndsAtOnceSilently) {
   EXPECT_EQ(
       RunKestra("--headless --game " + DemoGameDir() + " --input " + script + " --shot-dir " + dir,
                 &output),
-      0);
-  EXPECT_EQ(output, "");
-  EXPECT_FALSE(fs::exists(dir + "/first.png"));
-  EXPECT_FALSE(fs::exists(dir + "/final.png"));
+      0)
+      << output;
+  EXPECT_TRUE(fs::exists(dir + "/first.png"));
+}
+
+// Compiling needs neither a display nor a sound card: modes 2 and 4 run without --headless in an
+// environment with no DISPLAY and end with 0 once the files are written.
+TEST(HeadlessRun, CompileModesNeedNoDisplay) {
+  struct Case {
+    const char* mode;
+    bool scenario;  // the scenario is compiled too
+  };
+  for (const Case& c : {Case{"2", true}, Case{"4", false}}) {
+    SCOPED_TRACE(std::string("mode ") + c.mode);
+    std::string dir = ScratchDir(std::string("compile-") + c.mode);
+    ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.txt", "Alias hero f7\r\n"));
+    ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.txt", "FlagSet hero 1\r\n"));
+    std::string output;
+    EXPECT_EQ(RunKestra(std::string(c.mode) + " --game " + dir, &output), 0) << output;
+    EXPECT_EQ(output.find("display"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(dir + "/v2_define.dat"));
+    EXPECT_EQ(fs::exists(dir + "/v2_sce.dat"), c.scenario);
+  }
 }
 
 TEST(HeadlessRun, WithoutQuitTheRunEndsAtMaxMs) {
@@ -198,7 +218,8 @@ TEST(HeadlessRun, CommandLineMistakesFailWithAMessage) {
       {"--headless --game " + dir + "/missing", 1, "game folder"},
       {"--headless --game " + dir + " --input " + dir + "/none.txt", 1, "cannot read"},
       {"--headless --game " + dir + " --input " + dir + "/bad.txt", 1, "line 2: unknown action"},
-      {"--game " + dir, 1, "--headless"},  // no display in this environment
+      // No display in this environment: the hint names this binary by its real path.
+      {"--game " + dir, 1, std::string(KESTRA_BIN) + " --headless --game " + dir},
   };
   for (const Case& c : cases) {
     std::string output;

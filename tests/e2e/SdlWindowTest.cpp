@@ -13,6 +13,7 @@
 
 #include "common/TestPaths.h"
 #include "e2e/E2eRun.h"
+#include "platform/InstanceLock.h"
 
 namespace kestra::test {
 namespace {
@@ -185,6 +186,17 @@ class SdlWindowTest : public ::testing::Test {
     return values;
   }
 
+  // The window's geometry once it has the given size, or as it is after 10 s.
+  std::map<std::string, int> WaitForSize(const std::string& id, int width, int height) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    auto g = Geometry(id);
+    while (Clock::now() < deadline && (g["WIDTH"] != width || g["HEIGHT"] != height)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      g = Geometry(id);
+    }
+    return g;
+  }
+
   // Screenshots the whole X screen until the window's client area shows `look` (or 10 s).
   bool WaitForScreen(const std::map<std::string, int>& g, const Look& look, Picture& shot) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -315,6 +327,68 @@ TEST_F(SdlWindowTest, LargerWindowLetterboxesAndMapsTheMouseBackTo800x600) {
   EXPECT_TRUE(WaitForShot(shows(kGame), shot));
   ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
   EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
+}
+
+// With no window manager nobody acts on a full-screen request: F still covers the whole screen
+// with the letterboxed picture, and W always gives the window back at its size.
+TEST_F(SdlWindowTest, FullScreenWithoutAWindowManagerCoversTheScreenAndWGivesTheWindowBack) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  StartKestra("");
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  auto windowed = Geometry(id);
+  ASSERT_EQ(windowed["WIDTH"], 800);
+  Picture shot;
+  ASSERT_TRUE(WaitForScreen(windowed, kTrialTitle, shot)) << "the trial title never showed";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key F"), 0);
+    auto full = WaitForSize(id, 1024, 768);
+    EXPECT_EQ(full["X"], 0);
+    EXPECT_EQ(full["Y"], 0);
+    EXPECT_EQ(full["WIDTH"], 1024);
+    EXPECT_EQ(full["HEIGHT"], 768);
+    EXPECT_TRUE(WaitForScreen(full, kTrialTitle, shot)) << "the picture fills the screen";
+    ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key W"), 0);
+    auto back = WaitForSize(id, 800, 600);
+    EXPECT_EQ(back["WIDTH"], 800);
+    EXPECT_EQ(back["HEIGHT"], 600);
+    EXPECT_TRUE(WaitForScreen(back, kTrialTitle, shot)) << "the window shows the whole picture";
+  }
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+  EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
+}
+
+TEST_F(SdlWindowTest, AScaleLargerThanTheDesktopTakesTheLargestThatFitsAndSaysSo) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1700x1300x24", error)) << error;
+  StartKestra("--scale 3 --max-ms 20000");
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+  auto g = Geometry(id);
+  EXPECT_EQ(g["WIDTH"], 1600);
+  EXPECT_EQ(g["HEIGHT"], 1200);
+  Picture shot;
+  EXPECT_TRUE(WaitForScreen(g, kLogo, shot));
+  ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+  EXPECT_EQ(WaitForExit(15), 0);
+  EXPECT_NE(ReadFileBytes(dir + "/kestra.log").find("using --scale 2"), std::string::npos)
+      << ReadFileBytes(dir + "/kestra.log");
+}
+
+// This process holds the game's lock as a running game would (the child shares XDG_RUNTIME_DIR
+// with it): a second start in a window ends at once, silently, with no window.
+TEST_F(SdlWindowTest, ASecondWindowedStartEndsAtOnceSilently) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  InstanceLock lock;
+  ASSERT_EQ(lock.Acquire("VELKA2 Trial Edition"), InstanceLock::Result::kAcquired);
+  StartKestra("");
+  EXPECT_EQ(WaitForExit(20), 0);
+  EXPECT_EQ(ReadFileBytes(dir + "/kestra.log"), "");
+  std::string out;
+  EXPECT_NE(OnDisplay("xdotool search --name 'VELKA2 Trial Edition'", &out), 0) << out;
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class HeadlessPlatform final : public Platform {
   // Nothing is drawn: the models are the record, driven by scripted lines and read by text shots.
   void OpenDialog(DialogModel& model) override { dialogs.Add(model); }
   void CloseDialog(DialogModel& model) override { dialogs.Remove(model); }
+  bool Headless() const override { return true; }
 
   // What tests read and set.
   const FrameStore& Frame() const { return frame; }

@@ -1,7 +1,10 @@
 // The SDL window backend: one window, SDL events as window messages, timers, present, message
 // boxes.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +24,6 @@
 
 namespace kestra {
 namespace {
-
-constexpr const char* kHeadlessHint =
-    "to run without a window: kestra --headless [--input FILE] [--shot-dir DIR]";
 
 // Codes of the SDL user events our timers push.
 constexpr Sint32 kWakeTimerCode = 1;
@@ -46,6 +46,9 @@ class SdlPlatform final : public Platform {
   ~SdlPlatform() override;
 
   bool Start(std::string& error);
+  std::string HintAfter() const {
+    return options.headlessHint.empty() ? std::string() : "; " + options.headlessHint;
+  }
 
   std::uint32_t TimeGetTime() override { return SDL_GetTicks(); }
   void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
@@ -91,6 +94,9 @@ class SdlPlatform final : public Platform {
   bool EnsureTexture(PixelFormat format);
   // The debug windows: drawn when due, forgotten once their dialogs end.
   void ServiceDialogs();
+  // False on an X server that no window manager runs on (no one there acts on a full-screen
+  // request); true otherwise, and wherever it cannot be told.
+  bool WindowManagerRunning() const;
 
   PlatformOptions options;
   SDL_Window* window = nullptr;
@@ -101,6 +107,7 @@ class SdlPlatform final : public Platform {
   int clientHeight = 600;
   bool closing = false;
   bool fullScreen = false;
+  SDL_Rect windowed{0, 0, 800, 600};  // where the window was before full screen
   bool focused = false;
   // A scripted run's clicks and keys are synthetic: whether the window counts as active is the
   // script's to say ("focus on|off"), not the desktop's, which without a window manager never
@@ -127,8 +134,7 @@ bool SdlPlatform::Start(std::string& error) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
-    error =
-        std::string("no display found (DISPLAY and WAYLAND_DISPLAY are not set); ") + kHeadlessHint;
+    error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)" + HintAfter();
     return false;
   }
   if (!options.inputScript.empty()) {
@@ -156,7 +162,7 @@ bool SdlPlatform::Start(std::string& error) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", SjisToUtf8(options.windowClass).c_str(), 0);
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open the display: ") + SDL_GetError() + "; " + kHeadlessHint;
+    error = std::string("cannot open the display: ") + SDL_GetError() + HintAfter();
     return false;
   }
   videoStarted = true;
@@ -178,6 +184,18 @@ bool SdlPlatform::CreateMainWindow(std::string_view title, int width, int height
   clientWidth = width;
   clientHeight = height;
   int scale = options.scale > 0 ? options.scale : 1;
+  // A window larger than the desktop could not be seen whole: the largest scale that fits.
+  SDL_Rect usable{};
+  if (scale > 1 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int fit = std::max(1, std::min(usable.w / width, usable.h / height));
+    if (scale > fit) {
+      std::fprintf(stderr,
+                   "kestra: --scale %d would make the window larger than the desktop (%dx%d); "
+                   "using --scale %d\n",
+                   scale, usable.w, usable.h, fit);
+      scale = fit;
+    }
+  }
   std::string caption = SjisToUtf8(title);
   window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             width * scale, height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -518,11 +536,67 @@ DisplayInfo SdlPlatform::DesktopMode() const {
   return info;
 }
 
+bool SdlPlatform::WindowManagerRunning() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return true;
+  // A window manager that follows the desktop conventions names itself on the root window. The
+  // X library is the one SDL has loaded; it is looked up, not linked.
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!x11) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+  auto get = reinterpret_cast<GetProperty>(dlsym(x11, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(dlsym(x11, "XFree"));
+  bool running = true;
+  if (intern && get && release) {
+    Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    running = false;
+    if (check != None) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      if (get(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+              &format, &count, &left, &data) == Success &&
+          data && count == 1)
+        running = true;
+      if (data) release(data);
+    }
+  }
+  dlclose(x11);
+  return running;
+}
+
 bool SdlPlatform::SetFullScreen(bool on) {
   if (!window) return false;
-  // Full screen is the desktop's own mode: the 800x600 picture is scaled and letterboxed into
-  // it, which is what switching the display to 800x600 achieved on the original desktop.
-  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (on && !fullScreen) {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+  }
+  if (WindowManagerRunning()) {
+    // Full screen is the desktop's own mode: the 800x600 picture is scaled and letterboxed into
+    // it, which is what switching the display to 800x600 achieved on the original desktop.
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    // Back in a window at the size it had, wherever the full-screen size was left behind.
+    if (!on) SDL_SetWindowSize(window, windowed.w, windowed.h);
+  } else {
+    // No one acts on a full-screen request here (SDL would take it as done and draw for a window
+    // that never grew), and no one draws a frame: the window itself is laid over the whole
+    // display, and put back. It keeps the keyboard, so W is always heard.
+    SDL_Rect to = windowed;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (on && SDL_GetDisplayBounds(display < 0 ? 0 : display, &to) != 0) return false;
+    SDL_SetWindowPosition(window, to.x, to.y);
+    SDL_SetWindowSize(window, to.w, to.h);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+  }
   fullScreen = on;
   queue.push_back(WindowMessage{WM_PAINT, 0, 0});
   return true;
