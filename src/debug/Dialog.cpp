@@ -58,14 +58,18 @@ Dialog::Dialog(const DialogTemplate& layout, DialogProcedure& procedure)
     item.maxChars = c.maxChars;
     items.push_back(std::move(item));
   }
+  // Procedures address controls by id on every refill: find them without a search.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int id = items[i].id;
+    if (id < 0) continue;
+    if (static_cast<std::size_t>(id) >= indexById.size()) indexById.resize(id + 1, -1);
+    if (indexById[id] < 0) indexById[id] = static_cast<int>(i);
+  }
 }
 
 int Dialog::IndexOf(int id) const {
-  if (id < 0) return -1;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].id == id) return static_cast<int>(i);
-  }
-  return -1;
+  if (id < 0 || static_cast<std::size_t>(id) >= indexById.size()) return -1;
+  return indexById[static_cast<std::size_t>(id)];
 }
 
 DialogItem* Dialog::Find(int id) {

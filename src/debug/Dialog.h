@@ -107,6 +107,7 @@ class Dialog final : public DialogModel {
   int fullHeight = 0;
   int clientHeight = 0;
   std::vector<DialogItem> items;
+  std::vector<int> indexById;  // control id to index in `items`, -1 for none
   DialogFocus focus;
   std::uint64_t revision = 1;
   bool ended = false;

@@ -23,7 +23,11 @@
 namespace kestra {
 namespace {
 
-constexpr Uint32 kFrameMs = 16;
+// At most 30 frames a second: a frame costs milliseconds of the main thread with a software
+// renderer, and the game runs on the same thread.
+constexpr Uint32 kFrameMs = 33;
+// While only an edit box's caret blinks, a frame this often is enough.
+constexpr Uint32 kCaretMs = 100;
 // Frames drawn after an input, so that a press and its release, and the hover they leave, show.
 constexpr int kSettleFrames = 2;
 // Room between the game window and a window placed beside it.
@@ -94,8 +98,9 @@ int ButtonIndex(Uint8 button) {
   }
 }
 
-// Where the client area goes: the model's place, moved beside the game window when a screen
-// position would leave it off the screen, and kept on the screen in any case.
+// Where the client area goes: the model's place; a screen position that would leave the window
+// off the screen or over the game window moves beside the game window when there is room there;
+// on the screen in any case.
 SDL_Point Place(const DialogModel& model, const DialogScreen& screen) {
   const int w = model.ClientWidth();
   const int h = model.ClientHeight();
@@ -103,14 +108,15 @@ SDL_Point Place(const DialogModel& model, const DialogScreen& screen) {
   const SDL_Rect& o = screen.owner;
   const SDL_Rect& u = screen.usable;
   SDL_Point at{p.x, p.y};
+  const SDL_Rect wanted{p.x, p.y, w, h};
   if (p.origin == DialogPlacement::Origin::kOwnerClient) {
     at = SDL_Point{o.x + p.x, o.y + p.y};
-  } else if (p.x < u.x || p.y < u.y || p.x + w > u.x + u.w || p.y + h > u.y + u.h) {
-    at.y = o.y;
+  } else if (p.x < u.x || p.y < u.y || p.x + w > u.x + u.w || p.y + h > u.y + u.h ||
+             SDL_HasIntersection(&wanted, &o)) {
     if (o.x + o.w + kGap + w <= u.x + u.w) {
-      at.x = o.x + o.w + kGap;
+      at = SDL_Point{o.x + o.w + kGap, o.y};
     } else if (o.x - kGap - w >= u.x) {
-      at.x = o.x - kGap - w;
+      at = SDL_Point{o.x - kGap - w, o.y};
     }
   }
   at.x = std::max(u.x, std::min(at.x, u.x + u.w - w));
@@ -156,6 +162,7 @@ struct DialogWindows::Window {
   Uint32 lastFrame = 0;
   int height = 0;
   bool focused = false;
+  bool caretBlinks = false;  // an edit box of this window takes typing
   bool held[3] = {};
   bool pressed[3] = {};         // pressed since the last frame, even if already released
   std::vector<int> keysDown;    // pressed since the last frame
@@ -169,7 +176,9 @@ struct DialogWindows::Window {
   }
 
   bool Changed() const { return model->Revision() != drawnRevision; }
-  bool WantsFrame() const { return Changed() || framesWanted > 0; }
+  bool WantsFrame() const { return Changed() || framesWanted > 0 || caretBlinks; }
+  // Milliseconds that must pass after the last frame before the next.
+  Uint32 Pace() const { return Changed() || framesWanted > 0 ? kFrameMs : kCaretMs; }
 
   // Takes in the characters of every text the window shows; rebuilds the atlas for new ones.
   void CoverTexts(bool force) {
@@ -219,7 +228,7 @@ struct DialogWindows::Window {
         !lateKeyUps.empty() || changed || !actions.empty() ? kSettleFrames : framesWanted - 1;
     lateKeyUps.clear();
     // An edit box being typed in keeps its caret blinking.
-    if (io.WantTextInput && focused) framesWanted = std::max(framesWanted, 1);
+    caretBlinks = io.WantTextInput && focused;
     for (const DialogAction& a : actions) model->Act(a);
   }
 
@@ -378,7 +387,7 @@ void DialogWindows::Render() {
                 windows.end());
   bool wantText = false;
   for (const auto& w : windows) {
-    if (w->WantsFrame() && now - w->lastFrame >= kFrameMs) w->Draw(now);
+    if (w->WantsFrame() && now - w->lastFrame >= w->Pace()) w->Draw(now);
     ImGui::SetCurrentContext(w->context);
     wantText |= w->focused && ImGui::GetIO().WantTextInput;
   }
@@ -401,7 +410,8 @@ int DialogWindows::NextFrameDelay() const {
   for (const auto& w : windows) {
     if (!w->WantsFrame() && !w->model->Ended()) continue;
     const Uint32 since = now - w->lastFrame;
-    const int wait = since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since);
+    const Uint32 pace = w->model->Ended() ? 0 : w->Pace();
+    const int wait = since >= pace ? 0 : static_cast<int>(pace - since);
     delay = delay < 0 ? wait : std::min(delay, wait);
   }
   return delay;
