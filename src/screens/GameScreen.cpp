@@ -69,7 +69,7 @@ int GameScreen::Step() {
     case kRunning:
       return Running();
     case kScriptWait: {
-      TheGameApp().moviePlayer.Update();
+      TheGameApp().moviePlayer.Poll();
       AppServices* app = Services();
       if (app && app->IsWaiting()) break;
       state = resumeState;
@@ -138,7 +138,8 @@ void GameScreen::Prepare() {
   if (BlitSurface* screen = app.RebuildScreen(); screen && back)
     back->Blt(0, 0, screen, &kFullScreen);
   state = kLayout;
-  mode = ToInt(GameMode::kNormal);
+  // The mode is Reset's, or what the first step of the story asked for (an opening movie, a key
+  // wait, the map): taking normal reading here would lose it.
   nextTypeAt = 0;
   autoPauseRunning = 0;
   if (TheScriptVM().ReplayMode() == 1) StepInterpreter();
@@ -162,7 +163,9 @@ int GameScreen::Running() {
     CommonEnding();
     return 0;
   }
-  TheGameApp().moviePlayer.Update();
+  // The movie player shows what is due and handles the ends: a looping movie starts again, any
+  // other stops, so the movie modes below see it is over and the story goes on.
+  TheGameApp().moviePlayer.Poll();
   InputState& input = TheInputState();
   AppServices* app = Services();
   switch (mode) {

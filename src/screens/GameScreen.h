@@ -66,7 +66,12 @@ class GameScreen final : public Scene {
 
   GameScreen() = default;
 
-  void Reset() override { state = kPrepare; }
+  // Normal reading from the start: whoever resets the screen asks for its mode next and may step
+  // the story before the first frame, and what the story asks for then must stand.
+  void Reset() override {
+    state = kPrepare;
+    mode = savedMode = ToInt(GameMode::kNormal);
+  }
   void Release() override {}
   int Step() override;
   int GetMode() override { return mode; }

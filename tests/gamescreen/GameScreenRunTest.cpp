@@ -332,5 +332,23 @@ TEST(GameScreenRun, TheMessageLogOpensAndClosesBackToTheStory) {
   EXPECT_FALSE(SpeakerShown(run.Shot("moved-on.png"))) << "clicks reach the story again";
 }
 
+// The story may ask for a mode in the very step that opens the game screen: an opening movie
+// (six seconds, the demo's) plays to its end and the story goes on by itself, with no click.
+TEST(GameScreenRun, AnOpeningMovieEndsByItselfAndTheStoryGoesOn) {
+  static const std::string game = DemoGameWithScenario("movie-first-game",
+                                                       "KestraScript\n"
+                                                       "CompileLevel 1\n"
+                                                       "Movie op.avi\n"
+                                                       "\"ヒロ「映画のあとの台詞。」\"\n");
+  ASSERT_FALSE(game.empty()) << "the story did not compile";
+  Script s;
+  s.After(3000, "shot playing.png").After(5000, "shot after.png").After(100, "quit");
+  GameRun run = Play("movie-first", s, game);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_LT(TextRight(run.Shot("playing.png")), 0) << "the movie is playing, no line yet";
+  EXPECT_TRUE(SpeakerShown(run.Shot("after.png"))) << "the line after the movie, unasked";
+  EXPECT_GT(TextRight(run.Shot("after.png")), 0);
+}
+
 }  // namespace
 }  // namespace kestra::test
