@@ -46,27 +46,30 @@ StageHooks GameStageHooks(PictureLoader loadPicture) {
   h.loadEnvironmentPicture = [](const ByteString& name) {
     TheScreenEffects().LoadMaskPicture(name);
   };
-  // The game overlay animates what the stage shows; it is reached through the interpreter's
-  // services, as the overlay lives above the interpreter.
-  h.stopMouths = [] { TheScriptVM().Hud().StopMouths(); };
   h.faceName = [] { return TheMessageWindow().fonts.faces[0]; };
-  h.layerShown = [](int i, const ByteString& name, BlitSurface* picture, int x, int y) {
-    TheScriptVM().Hud().LayerShown(i, name, picture, x, y);
-  };
-  h.layerChanged = [](int i) { TheScriptVM().Hud().LayerChanged(i); };
-  h.stopAnimations = [](int slot) { TheScriptVM().Hud().StopAnimations(slot); };
-  h.resetAnimations = [] { TheScriptVM().Hud().ResetAnimations(); };
-  h.startBackgroundAnimations = [](const ByteString& name, BlitSurface* picture) {
-    TheScriptVM().Hud().BackgroundComposed(name, picture);
-  };
-  h.stageShown = [](std::int32_t mode, COLORREF colour, const RECT& rect) {
-    TheScriptVM().Hud().StageShown(mode, colour, rect);
-  };
-  h.clearEnvironment = [] { TheScriptVM().Hud().ClearEnvironment(); };
+  // The game overlay is reached through the interpreter's services, as it lives above them.
+  AddHudLinks(h, []() -> HudService& { return TheScriptVM().Hud(); });
   return h;
 }
 
 }  // namespace
+
+void AddHudLinks(StageHooks& h, std::function<HudService&()> hud) {
+  h.stopMouths = [hud] { hud().StopMouths(); };
+  h.layerShown = [hud](int i, const ByteString& name, BlitSurface* picture, int x, int y) {
+    hud().LayerShown(i, name, picture, x, y);
+  };
+  h.layerChanged = [hud](int i) { hud().LayerChanged(i); };
+  h.stopAnimations = [hud](int slot) { hud().StopAnimations(slot); };
+  h.resetAnimations = [hud] { hud().ResetAnimations(); };
+  h.startBackgroundAnimations = [hud](const ByteString& name, BlitSurface* picture) {
+    hud().BackgroundComposed(name, picture);
+  };
+  h.stageShown = [hud](std::int32_t mode, COLORREF colour, const RECT& rect) {
+    hud().StageShown(mode, colour, rect);
+  };
+  h.clearEnvironment = [hud] { hud().ClearEnvironment(); };
+}
 
 void InstallStage(SurfaceList* output, InputService* input, PictureLoader loadPicture) {
   ReleaseStage();
