@@ -304,20 +304,24 @@ void GameHud::DrawFrame(BlitSurface* target, const HudFrame& f) {
   const RECT area = f.windowShown ? kAboveWindow : kScreen;
   ScreenEffects* fx = hooks.effects;
   // The weather moves when its next step is due (the effect's own clock, as Step keeps it).
-  const bool weather = fx && !f.choiceActive && fx->Type() != 0 && fx->Clean() &&
-                       ScreenEffectDelay(fx->Type()) > 0 &&
-                       static_cast<std::int32_t>(TimeGetTime() - fx->NextStep()) > 0;
+  const bool running =
+      fx && !f.choiceActive && fx->Type() != 0 && fx->Clean() && ScreenEffectDelay(fx->Type()) > 0;
+  const bool weather = running && static_cast<std::int32_t>(TimeGetTime() - fx->NextStep()) > 0;
   auto redraw =
       redrawAnimations ? CharacterAnimations::Redraw::kAll : CharacterAnimations::Redraw::kChanged;
-  redrawAnimations = false;
+  const bool moving = !f.skipping && !f.choiceActive;
   if (weather) {
     // Last step's particles and streaks go: the clean picture is the stage at rest.
     target->Blt(area.left, area.top, fx->Clean(), &area);
     if (redraw == CharacterAnimations::Redraw::kChanged)
       redraw = CharacterAnimations::Redraw::kShown;
   }
-  const bool moving = !f.skipping && !f.choiceActive;
-  animations.Draw(target, area, moving, redraw);
+  // While the weather runs, the animations change with its steps (every 10 to 20 ms), so that a
+  // frame repainted between two steps does not wipe the particles over it.
+  if (!running || weather || !moving || redraw == CharacterAnimations::Redraw::kAll) {
+    redrawAnimations = false;
+    animations.Draw(target, area, moving, redraw);
+  }
   if (weather) {
     fx->Step();
     fx->Draw();
