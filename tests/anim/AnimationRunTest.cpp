@@ -14,24 +14,26 @@ namespace kestra::test {
 namespace {
 
 // Mina on layer 2 of the lighthouse at night: her figure (320 wide, 540 tall) stands at (240, 60),
-// so her blink frames land at (350, 178) and her mouth frames at (375, 230).
+// so her blink frames land at (350, 178) and her mouth frames at (375, 230). `switches` are the
+// story's three animation commands.
+std::string Story(const std::string& name, const std::string& switches) {
+  return DemoGameWithScenario(name,
+                              "KestraScript\n"
+                              "CompileLevel 1\n" +
+                                  switches +
+                                  "SetMepachiTime 300 0 120\n"
+                                  "CgBg bg_lighthouse_n\n"
+                                  "CMA ch_mina_a 2\n"
+                                  "Effect 0\n"
+                                  "\"wmina002ミナ「やっぱりここにいた。駅前の時計、好きだよね」\"\n"
+                                  "\"風が冷たくなってきた。\"\n"
+                                  "EffectEnv 4\n"
+                                  "\"雪が降ってきた。\"\n"
+                                  "Program 0 0\n");
+}
+
 const std::string& LivingGame() {
-  static const std::string dir =
-      DemoGameWithScenario("living-game",
-                           "KestraScript\n"
-                           "CompileLevel 1\n"
-                           "AnimeFullOn\n"
-                           "AnimeMepachiOn\n"
-                           "AnimeKutiOn\n"
-                           "SetMepachiTime 300 0 120\n"
-                           "CgBg bg_lighthouse_n\n"
-                           "CMA ch_mina_a 2\n"
-                           "Effect 0\n"
-                           "\"wmina002ミナ「やっぱりここにいた。駅前の時計、好きだよね」\"\n"
-                           "\"風が冷たくなってきた。\"\n"
-                           "EffectEnv 4\n"
-                           "\"雪が降ってきた。\"\n"
-                           "Program 0 0\n");
+  static const std::string dir = Story("living-game", "AnimeFullOn\nAnimeMepachiOn\nAnimeKutiOn\n");
   return dir;
 }
 
@@ -111,6 +113,34 @@ TEST(AnimationRun, MinaSpeaksWhileHerVoicePlaysBlinksAndTheSnowStaysAboveTheWind
   }
   EXPECT_GT(stageChanged, 50) << "flakes fall";
   EXPECT_EQ(windowChanged, 0) << "the window is never snowed on";
+}
+
+TEST(AnimationRun, TheStorysSwitchesHoldTheLampTheEyesAndTheMouthStill) {
+  const std::string game = Story("still-game", "AnimeFullOff\nAnimeMepachiOff\nAnimeKutiOff\n");
+  ASSERT_FALSE(game.empty()) << "the story did not compile";
+  std::string script = "at 7000 click 400 428\n";
+  for (int i = 0; i < 30; ++i)
+    script += "at " + std::to_string(7200 + 40 * i) + " shot s" + std::to_string(i) + ".png\n";
+  script += "at 8500 quit\n";
+  const std::string dir = ScratchDir("still");
+  std::string output;
+  ASSERT_EQ(
+      RunKestra("--headless --game " + game + " --input " + WriteScript(dir, "input.txt", script) +
+                    " --shot-dir " + dir + " --save-dir " + dir + "/save",
+                &output),
+      0)
+      << output;
+  std::set<std::vector<std::uint32_t>> lamps, eyes, mouths;
+  for (int i = 0; i < 30; ++i) {
+    Picture p;
+    ASSERT_TRUE(LoadPicture(dir + "/s" + std::to_string(i) + ".png", p));
+    lamps.insert(Region(p, kLamp));
+    eyes.insert(Region(p, kEyes));
+    mouths.insert(Region(p, kMouth));
+  }
+  EXPECT_EQ(lamps.size(), 1u);
+  EXPECT_EQ(eyes.size(), 1u);
+  EXPECT_EQ(mouths.size(), 1u);
 }
 
 }  // namespace
