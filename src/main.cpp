@@ -11,7 +11,9 @@
 #include "app/GameMain.h"
 #include "audio/GameSound.h"
 #include "platform/Backends.h"
+#include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "platform/PerfTrace.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "save/SaveLocation.h"
@@ -50,6 +52,7 @@ bool CompilesOnly(const std::string& runMode, const std::string& gameDir) {
 
 int main(int argc, char** argv) {
   using namespace kestra;
+  PerfTrace("main");
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLineOptions options;
   std::string error;
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
   std::string gameDir = std::filesystem::absolute(options.gameDir, ec).lexically_normal().string();
   if (ec) gameDir = options.gameDir;
   options.platform.headlessHint = HeadlessHint(gameDir);
+  TheGameApp().warpLabel = ByteString(Utf8ToSjis(options.warpLabel));
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
   if (options.headless || CompilesOnly(options.runMode, gameDir)) {

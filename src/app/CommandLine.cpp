@@ -38,6 +38,8 @@ std::string UsageText() {
          "  --max-ms N        close the window after N ms of the engine clock\n"
          "  --depth 16|32     colour depth to take as the desktop's\n"
          "  --scale N         window size N x 800x600 (1..8)\n"
+         "  --warp LABEL      start a new game at LABEL of the story, without the logo and\n"
+         "                    the title (for authors)\n"
          "  --help, --version\n";
 }
 
@@ -88,6 +90,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLineOptions& 
       if (!needValue(options.gameDir)) return false;
     } else if (arg == "--save-dir") {
       if (!needValue(options.saveDir)) return false;
+    } else if (arg == "--warp") {
+      if (!needValue(options.warpLabel)) return false;
     } else if (arg == "--input") {
       if (!needValue(options.platform.inputScript)) return false;
     } else if (arg == "--shot-dir") {

@@ -11,7 +11,8 @@ namespace kestra {
 struct CommandLineOptions {
   std::string runMode;  // the MODE argument as given (empty: 0, normal play)
   std::string gameDir = ".";
-  std::string saveDir;  // --save-dir: where the saves and system data live (empty: decided later)
+  std::string saveDir;    // --save-dir: where the saves and system data live (empty: decided later)
+  std::string warpLabel;  // --warp: start a new game at this label (UTF-8), past logo and title
   bool headless = false;
   bool help = false;
   bool version = false;

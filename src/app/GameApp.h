@@ -98,6 +98,8 @@ class GameApp final : public AppServices {
   int outputWidth = 0;
   int outputHeight = 0;
   ByteString title;
+  // Shift-JIS: the label a new game starts at instead of the logo (--warp); empty in normal play.
+  ByteString warpLabel;
   // Folders, the disc, the graphics archive and the picture resolver.
   DataLocation dataLocation;
   std::uint32_t waitUntil = 0;  // end of a script-requested wait, 0 = none

@@ -7,6 +7,7 @@
 #include "app/DisplayMode.h"
 #include "app/GameApp.h"
 #include "app/ShellSeams.h"
+#include "app/StoryWarp.h"
 #include "app/WindowProc.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
@@ -109,6 +110,16 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
   app.CentreWindow();
   // 18. A 2 ms timer whose only job is to keep the message wait returning often.
   platform.SetTimer(kWakeTimerMs);
+  // An author's --warp goes straight into the story, past the logo and the title.
+  if (!app.warpLabel.Empty()) {
+    std::string error;
+    if (!WarpToLabel(app.warpLabel, error)) {
+      std::fprintf(stderr, "kestra: --warp: %s\n", error.c_str());
+      Teardown(platform);
+      platform.DestroyMainWindow();
+      return 1;
+    }
+  }
   // 19.
   RunMainLoop(platform);
   // 20.

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "gfx/BlitSurface.h"
 #include "gfx/PixelTransition.h"
 #include "gfx/SurfaceList.h"
+#include "platform/PerfTrace.h"
 #include "platform/Platform.h"
 
 namespace kestra {
@@ -118,6 +120,15 @@ int TransitionEngine::Run(int x, int y, const TransitionParams& params, const RE
   if (EffectSuppressed(effect, mode)) return 1;
   const int e = RemapEffect(effect, mode);
   const Frame f{picture, back, rect, x, y, dstRect ? *dstRect : rect};
+  if (PerfTraceOn()) PerfTrace("transition-begin " + std::to_string(e));
+  RunEffect(e, f, params);
+  if (PerfTraceOn()) {
+    PerfTrace("transition-end " + std::to_string(e) + " " + std::to_string(framesWaited));
+  }
+  return 1;
+}
+
+void TransitionEngine::RunEffect(int e, const Frame& f, const TransitionParams& params) {
   switch (e) {
     case 10:
       PatternDissolve(f, 4, false);
@@ -218,7 +229,6 @@ int TransitionEngine::Run(int x, int y, const TransitionParams& params, const RE
       Instant(f);
       break;  // every other number, negative ones and those above 87 too
   }
-  return 1;
 }
 
 void TransitionEngine::BeginFrames() {

@@ -107,6 +107,8 @@ class TransitionEngine {
     int x, y;
     RECT p;
   };
+  // Runs effect number e (already remapped) on f.
+  void RunEffect(int e, const Frame& f, const TransitionParams& params);
 
   bool Wide() const { return outputDepth == 24; }
   void SetInterval(int ms) { interval = ms < 0 ? 0 : ms; }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/Backends.h"
@@ -18,6 +19,7 @@
 #include "platform/Encoding.h"
 #include "platform/FrameStore.h"
 #include "platform/MixerSdlOutput.h"
+#include "platform/PerfTrace.h"
 #include "platform/ScriptedInput.h"
 #include "platform/debugui/DialogWindows.h"
 #include "platform/sdl/SdlKeys.h"
@@ -645,6 +647,10 @@ void SdlPlatform::Present(const PixelView& view, const RECT& rect) {
                       static_cast<size_t>(clipped.y) * view.pitch + clipped.x * bytes;
   SDL_UpdateTexture(texture, &clipped, start, view.pitch);
   Render();
+  if (PerfTraceOn()) {
+    PerfTrace("present " + std::to_string(clipped.x) + " " + std::to_string(clipped.y) + " " +
+              std::to_string(clipped.w) + " " + std::to_string(clipped.h));
+  }
 }
 
 void SdlPlatform::Render() {
