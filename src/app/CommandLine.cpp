@@ -38,6 +38,9 @@ std::string UsageText() {
          "  --max-ms N        close the window after N ms of the engine clock\n"
          "  --depth 16|32     colour depth to take as the desktop's\n"
          "  --scale N         window size N x 800x600 (1..8)\n"
+         "  --renderer auto|gpu|surface\n"
+         "                    how frames reach the window: a GPU renderer, or the window's\n"
+         "                    own surface where OpenGL would run on the CPU (auto decides)\n"
          "  --warp LABEL      start a new game at LABEL of the story, without the logo and\n"
          "                    the title (for authors)\n"
          "  --help, --version\n";
@@ -90,6 +93,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLineOptions& 
       if (!needValue(options.gameDir)) return false;
     } else if (arg == "--save-dir") {
       if (!needValue(options.saveDir)) return false;
+    } else if (arg == "--renderer") {
+      if (!needValue(value)) return false;
+      if (value == "auto") {
+        options.platform.renderer = RendererChoice::kAuto;
+      } else if (value == "gpu") {
+        options.platform.renderer = RendererChoice::kGpu;
+      } else if (value == "surface") {
+        options.platform.renderer = RendererChoice::kSurface;
+      } else {
+        error = "--renderer wants auto, gpu or surface, not '" + value + "'";
+        return false;
+      }
     } else if (arg == "--warp") {
       if (!needValue(options.warpLabel)) return false;
     } else if (arg == "--input") {

@@ -196,7 +196,7 @@ BlitSurface* GameApp::BackBlitSurface() const {
 
 PixelView GameApp::BackSurface() const {
   BlitSurface* back = BackBlitSurface();
-  DeviceContext* dc = back ? back->PresentDC() : nullptr;
+  const DeviceContext* dc = back ? back->PresentDC() : nullptr;
   if (!dc) return PixelView{};
   return PixelView{dc->bits, dc->width, dc->height, dc->stride * dc->bytesPerPixel,
                    IsRgb555Type(dc->pixelType) ? PixelFormat::RGB555 : PixelFormat::XRGB32};
@@ -207,9 +207,17 @@ void GameApp::FillBackRect(const RECT& rect, COLORREF colour) {
 }
 
 void GameApp::PresentBackSurface(const RECT& rect) {
-  if (screenOutput) screenOutput->Present(&rect);
-  // A playing movie stays above the window's own picture, as a child window would.
-  moviePlayer.Repaint(rect);
+  if (!screenOutput) return;
+  screenOutput->Present(&rect);
+  // A playing movie stays above the window's own picture, as a child window would: where the
+  // window's picture was sent again, the movie goes back over it.
+  for (const RECT& sent : screenOutput->LastPresented()) moviePlayer.Repaint(sent);
+}
+
+void GameApp::RepaintWindow() {
+  if (!screenOutput) return;
+  screenOutput->Paint();
+  moviePlayer.Repaint(RECT{0, 0, kScreenWidth, kScreenHeight});
 }
 
 }  // namespace kestra

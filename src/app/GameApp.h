@@ -75,8 +75,11 @@ class GameApp final : public AppServices {
   // The back surface's pixels as a view (empty before SetupScreen).
   PixelView BackSurface() const;
   void FillBackRect(const RECT& rect, COLORREF colour);
-  // Shows rect of the back surface in the window (WM_PAINT and every finished frame).
+  // Shows rect of the back surface in the window (every finished frame): only what changed
+  // since it was last shown is sent.
   void PresentBackSurface(const RECT& rect);
+  // WM_PAINT: the window may have lost its picture, so all of it is sent again.
+  void RepaintWindow();
 
   // The game screen's picture when another screen takes over: the volume gauge is hidden, then
   // the back surface is copied into work surface A (thumbnails of saved games are cut from it).

@@ -3,6 +3,7 @@
 
 #include "app/GameApp.h"
 #include "audio/SoundChannels.h"
+#include "gfx/ScreenOutput.h"
 #include "platform/MovieDecoderMixerSink.h"
 #include "platform/Platform.h"
 #include "save/SaveStore.h"
@@ -34,7 +35,11 @@ void GameMovies::ShowLayer(const PixelView& layer, const RECT& rect) {
   if (Platform* platform = ActivePlatform()) platform->Present(layer, rect);
 }
 
-void GameMovies::Uncover(const RECT& rect) { app.PresentBackSurface(rect); }
+void GameMovies::Uncover(const RECT& rect) {
+  // The window shows the movie there, not the back surface the present would compare with.
+  if (ScreenOutput* output = app.Output()) output->WindowOverdrawn(rect);
+  app.PresentBackSurface(rect);
+}
 
 void GameMovies::SetFullScreen(bool on) {
   if (Platform* platform = ActivePlatform()) platform->SetFullScreen(on);

@@ -62,7 +62,7 @@ std::intptr_t WindowProc(const WindowMessage& message) {
       TheDisplayMode().Restore();
       return 0;
     case WM_PAINT:
-      TheGameApp().PresentBackSurface(RECT{0, 0, GameApp::kScreenWidth, GameApp::kScreenHeight});
+      TheGameApp().RepaintWindow();
       return 0;
     case WM_KEYDOWN: {
       int key = static_cast<int>(message.wParam);

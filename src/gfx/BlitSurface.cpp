@@ -27,16 +27,16 @@ BlitSurface::CopyFrame BlitSurface::BeginCopy(int x, int y, Surface* source, con
     return f;
   }
   if (c.Empty()) return f;
-  if (!Pixels()) {
+  if (!PixelsReady()) {
     f.result = LastError();
     return f;
   }
-  if (!source->Pixels()) {
+  if (!source->PixelsReady()) {
     Unlock();
     f.result = source->LastError();
     return f;
   }
-  if (withMask && !mask->Pixels()) {
+  if (withMask && !mask->PixelsReady()) {
     source->Unlock();
     Unlock();
     f.result = mask->LastError();
@@ -53,6 +53,7 @@ BlitSurface::CopyFrame BlitSurface::BeginCopy(int x, int y, Surface* source, con
   f.height = static_cast<int>(c.Height());
   f.source = source;
   f.mask = withMask ? mask : nullptr;
+  MarkDrawn(RECT{f.x, f.y, f.x + f.width, f.y + f.height});
   return f;
 }
 
@@ -65,11 +66,12 @@ void BlitSurface::EndCopy(const CopyFrame& frame) {
 
 BlitSurface::AreaFrame BlitSurface::BeginArea(const RECT* rect) {
   AreaFrame f;
-  if (!Pixels()) {
+  if (!PixelsReady()) {
     f.result = LastError();
     return f;
   }
   f.area = ClipRect(*this, rect);
+  MarkDrawn(f.area);
   return f;
 }
 

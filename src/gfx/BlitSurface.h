@@ -20,8 +20,9 @@ class BlitSurface : public Surface {
  public:
   using Surface::Surface;
 
-  // The context present copies from: the Dib store's, or null for memory surfaces.
-  virtual DeviceContext* PresentDC() { return GetDC(); }
+  // The context present copies from: the Dib store's, or null for memory surfaces. Presenting
+  // only reads it, so nothing counts as drawn.
+  virtual const DeviceContext* PresentDC() { return ReadContext(); }
   virtual void ReservedOperation() {}
 
   virtual int FillRect(COLORREF color, const RECT* rect) = 0;
@@ -69,8 +70,9 @@ class BlitSurface : public Surface {
                              int maskX, int maskY) = 0;
 
  protected:
-  // A copy ready to run: the clipped geometry with the pixels of every surface taken. When
-  // `result` is nonzero or `empty` is set there is nothing to draw (and nothing to release).
+  // A copy ready to run: the clipped geometry with the pixels of every surface taken and the
+  // destination area marked drawn. When `result` is nonzero or `empty` is set there is nothing
+  // to draw (and nothing to release).
   struct CopyFrame {
     int result = 0;
     bool empty = true;
@@ -87,7 +89,8 @@ class BlitSurface : public Surface {
                       int maskY, bool withMask);
   void EndCopy(const CopyFrame& frame);
 
-  // Common frame of the operations on this surface alone: the clipped area with Pixels taken.
+  // Common frame of the operations on this surface alone: the clipped area with Pixels taken
+  // and marked drawn.
   struct AreaFrame {
     int result = 0;
     RECT area{};
@@ -122,9 +125,9 @@ int BlitSurface::CopyRows(int x, int y, Surface* source, const RECT* rect, Surfa
   const CopyFrame f = BeginCopy(x, y, source, rect, mask, maskX, maskY, withMask);
   if (f.result != 0 || f.empty) return f.result;
   for (int k = 0; k < f.height; ++k) {
-    Pixel* d = Row<Pixel>(f.y + k) + f.x;
-    const Pixel* s = f.source->Row<Pixel>(f.top + k) + f.left;
-    const Pixel* m = f.mask ? f.mask->Row<Pixel>(f.maskY + k) + f.maskX : nullptr;
+    Pixel* d = RowUnmarked<Pixel>(f.y + k) + f.x;
+    const Pixel* s = f.source->ReadRow<Pixel>(f.top + k) + f.left;
+    const Pixel* m = f.mask ? f.mask->ReadRow<Pixel>(f.maskY + k) + f.maskX : nullptr;
     fn(d, s, m, f.width, k);
   }
   EndCopy(f);
@@ -136,7 +139,9 @@ int BlitSurface::AreaRows(const RECT* rect, Fn fn) {
   const AreaFrame f = BeginArea(rect);
   if (f.result != 0) return f.result;
   if (!f.Empty()) {
-    for (int y = f.area.top; y < f.area.bottom; ++y) fn(Row<Pixel>(y), f.area.left, f.area.right);
+    for (int y = f.area.top; y < f.area.bottom; ++y) {
+      fn(RowUnmarked<Pixel>(y), f.area.left, f.area.right);
+    }
   }
   Unlock();
   return 0;
@@ -144,7 +149,7 @@ int BlitSurface::AreaRows(const RECT* rect, Fn fn) {
 
 template <typename Pixel>
 int BlitSurface::FrameRectOf(Pixel colour, const RECT* rect) {
-  if (!Pixels()) return LastError();
+  if (!PixelsReady()) return LastError();
   const RECT a = ClipRect(*this, rect);
   if (a.bottom <= a.top) {
     Unlock();
@@ -153,12 +158,14 @@ int BlitSurface::FrameRectOf(Pixel colour, const RECT* rect) {
   // An area without columns has no outline to draw; writing its "right - 1" column would land
   // outside it.
   if (a.right > a.left) {
+    MarkDrawn(a);
     for (int y = a.top; y < a.bottom; ++y) {
-      Row<Pixel>(y)[a.left] = colour;
-      Row<Pixel>(y)[a.right - 1] = colour;
+      RowUnmarked<Pixel>(y)[a.left] = colour;
+      RowUnmarked<Pixel>(y)[a.right - 1] = colour;
     }
-    std::fill(Row<Pixel>(a.top) + a.left, Row<Pixel>(a.top) + a.right, colour);
-    std::fill(Row<Pixel>(a.bottom - 1) + a.left, Row<Pixel>(a.bottom - 1) + a.right, colour);
+    std::fill(RowUnmarked<Pixel>(a.top) + a.left, RowUnmarked<Pixel>(a.top) + a.right, colour);
+    std::fill(RowUnmarked<Pixel>(a.bottom - 1) + a.left, RowUnmarked<Pixel>(a.bottom - 1) + a.right,
+              colour);
   }
   Unlock();
   return 0;
@@ -173,7 +180,7 @@ int BlitSurface::BltOf(int x, int y, Surface* source, const RECT* rect) {
   const bool upwards = f.source == this && f.y > f.top;
   for (int i = 0; i < f.height; ++i) {
     const int k = upwards ? f.height - 1 - i : i;
-    std::memmove(Row<Pixel>(f.y + k) + f.x, f.source->Row<Pixel>(f.top + k) + f.left,
+    std::memmove(RowUnmarked<Pixel>(f.y + k) + f.x, f.source->ReadRow<Pixel>(f.top + k) + f.left,
                  static_cast<std::size_t>(f.width) * sizeof(Pixel));
   }
   EndCopy(f);
@@ -186,8 +193,8 @@ int BlitSurface::BlurOf(int radius, Surface* source, const RECT* rect, int step,
   if (!source) return 3;
   if (source->FormatType() != FormatType()) return 27;
   radius = step * (radius / step);
-  if (!Pixels()) return LastError();
-  if (!source->Pixels()) {
+  if (!PixelsReady()) return LastError();
+  if (!source->PixelsReady()) {
     Unlock();
     return source->LastError();
   }
@@ -195,23 +202,25 @@ int BlitSurface::BlurOf(int radius, Surface* source, const RECT* rect, int step,
   a.right = std::min(a.right, source->Width());
   a.bottom = std::min(a.bottom, source->Height());
   if (a.right > a.left && a.bottom > a.top) {
+    MarkDrawn(a);
     if (source == this) {
       // Blurring in place would read pixels already blurred; work from a copy of the area.
       const int w = a.right - a.left;
       const int h = a.bottom - a.top;
       std::vector<Pixel> copy(static_cast<std::size_t>(w) * h);
       for (int y = 0; y < h; ++y) {
-        std::memcpy(copy.data() + static_cast<std::size_t>(y) * w, Row<Pixel>(a.top + y) + a.left,
-                    w * sizeof(Pixel));
+        std::memcpy(copy.data() + static_cast<std::size_t>(y) * w,
+                    ReadRow<Pixel>(a.top + y) + a.left, w * sizeof(Pixel));
       }
       std::vector<Pixel> out(copy.size());
       blurArea(out.data(), w, copy.data(), w, RECT{0, 0, w, h}, radius, step);
       for (int y = 0; y < h; ++y) {
-        std::memcpy(Row<Pixel>(a.top + y) + a.left, out.data() + static_cast<std::size_t>(y) * w,
-                    w * sizeof(Pixel));
+        std::memcpy(RowUnmarked<Pixel>(a.top + y) + a.left,
+                    out.data() + static_cast<std::size_t>(y) * w, w * sizeof(Pixel));
       }
     } else {
-      blurArea(Row<Pixel>(0), Stride(), source->Row<Pixel>(0), source->Stride(), a, radius, step);
+      blurArea(RowUnmarked<Pixel>(0), Stride(), source->ReadRow<Pixel>(0), source->Stride(), a,
+               radius, step);
     }
   }
   source->Unlock();
@@ -224,15 +233,16 @@ int BlitSurface::RotateOf(Surface* target, float angle, RotateFn rotate) {
   // A rotation needs a second picture to read from.
   if (!target || target == this) return 3;
   if (target->FormatType() != FormatType()) return 27;
-  if (!Pixels()) return LastError();
-  if (!target->Pixels()) {
+  if (!PixelsReady()) return LastError();
+  if (!target->PixelsReady()) {
     Unlock();
     return target->LastError();
   }
   // The target's own stride and size bound its rows: a target of another width or a Dib target
   // with padded rows still gets every pixel in its place and nothing outside it.
-  rotate(Row<Pixel>(0), Stride(), Width(), Height(), target->Row<Pixel>(0), target->Stride(),
-         target->Width(), target->Height(), angle);
+  target->MarkAllDrawn();
+  rotate(ReadRow<Pixel>(0), Stride(), Width(), Height(), target->RowUnmarked<Pixel>(0),
+         target->Stride(), target->Width(), target->Height(), angle);
   target->Unlock();
   Unlock();
   return 0;

@@ -101,7 +101,7 @@ int BlitSurface16::Mosaic(int size, const RECT* rect, int step, int originX, int
   if (size < 1 || step < 1) return 2;
   const AreaFrame f = BeginArea(rect);
   if (f.result != 0) return f.result;
-  MosaicArea16(Row<Pixel>(0), Stride(), f.area, size, step, originX, originY);
+  MosaicArea16(RowUnmarked<Pixel>(0), Stride(), f.area, size, step, originX, originY);
   Unlock();
   return 0;
 }

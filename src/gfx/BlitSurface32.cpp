@@ -32,16 +32,17 @@ using ColourKernel = void (*)(std::uint32_t* d, int n, std::uint32_t c);
 // The colour operations run their kernel over each row of the area, or over the whole area at
 // once when it is made of complete rows, which lie back to back in memory.
 int ColourRows(BlitSurface& surface, const RECT* rect, ColourKernel kernel, COLORREF color) {
-  if (!surface.Pixels()) return surface.LastError();
+  if (!surface.PixelsReady()) return surface.LastError();
   const RECT a = ClipRect(surface, rect);
   const std::uint32_t c = ColorToXrgb32(color);
   if (a.right > a.left && a.bottom > a.top) {
+    surface.MarkDrawn(a);
     if (a.left == 0 && a.right == surface.Stride()) {
-      kernel(surface.Row<std::uint32_t>(a.top),
+      kernel(surface.RowUnmarked<std::uint32_t>(a.top),
              static_cast<int>(static_cast<std::int64_t>(a.right) * (a.bottom - a.top)), c);
     } else {
       for (int y = a.top; y < a.bottom; ++y) {
-        kernel(surface.Row<std::uint32_t>(y) + a.left, a.right - a.left, c);
+        kernel(surface.RowUnmarked<std::uint32_t>(y) + a.left, a.right - a.left, c);
       }
     }
   }
@@ -100,9 +101,10 @@ int BlitSurface32::Mosaic(int size, const RECT* rect, int step, int originX, int
   const AreaFrame f = BeginArea(rect);
   if (f.result != 0) return f.result;
   if (ActiveKernelLevel() == KernelLevel::Reference) {
-    MosaicArea32(Row<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
+    MosaicArea32(RowUnmarked<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
   } else {
-    MosaicArea32Rows(Row<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
+    MosaicArea32Rows(RowUnmarked<std::uint32_t>(0), Stride(), f.area, size, step, originX,
+                     originY);
   }
   Unlock();
   return 0;
@@ -303,7 +305,7 @@ int BlitSurface32::BltDodgeKey(int x, int y, Surface* source, const RECT* rect, 
 }
 
 int BlitSurface32::DodgeColor(int x, int y, COLORREF color, const RECT* rect) {
-  if (!Pixels()) return LastError();
+  if (!PixelsReady()) return LastError();
   const RECT size = rect ? *rect : RECT{0, 0, Width(), Height()};
   // The rectangle of rect's size at (x, y), kept inside the surface: the callers mean it to lie
   // inside, and a stray one must not write past the rows.
@@ -314,8 +316,9 @@ int BlitSurface32::DodgeColor(int x, int y, COLORREF color, const RECT* rect) {
                         static_cast<std::int64_t>(y) + size.bottom - size.top, 0x7FFFFFFF))};
   const RECT a = ClipRect(*this, &placed);
   const std::uint32_t c = ColorToXrgb32(color);
+  MarkDrawn(a);
   for (int row = a.top; row < a.bottom; ++row) {
-    std::uint32_t* d = Row<std::uint32_t>(row);
+    std::uint32_t* d = RowUnmarked<std::uint32_t>(row);
     for (int j = a.left; j < a.right; ++j) d[j] = DodgePixel(d[j], c);
   }
   Unlock();

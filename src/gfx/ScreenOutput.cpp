@@ -16,6 +16,8 @@ int ScreenOutput::Init(const ScreenConfig* c) {
   pixelType = InitPixelType(config);
   windowContext = config.window ? config.window : ActivePlatform();
   InitOutputMode();
+  // Whatever the window showed before is unknown to this output.
+  tracker.Reset(0, 0, 0);
   backSurface = CreateBlitSurface(1);
   if (!backSurface) return 19;
   return backSurface->Create(config.width, config.height);
@@ -48,12 +50,29 @@ BlitSurface* ScreenOutput::CreateBlitSurface(int kind) {
   return s;
 }
 
-int ScreenOutput::Paint() { return Present(nullptr); }
+int ScreenOutput::Paint() {
+  tracker.Stale(RECT{0, 0, config.width, config.height});
+  return Present(nullptr);
+}
 
-int ScreenOutput::PresentView(const PixelView& view, const RECT* rect) {
+bool ScreenOutput::FindChanges(const RECT* rect) {
+  presented.clear();
+  const DeviceContext* dc = backSurface ? backSurface->PresentDC() : nullptr;
+  if (!dc || !dc->bits) return false;
+  // A back surface made anew (another size, another format) starts with a window of unknown
+  // contents.
+  if (!tracker.Fits(dc->width, dc->height, dc->bytesPerPixel)) {
+    tracker.Reset(dc->width, dc->height, dc->bytesPerPixel);
+  }
+  tracker.Drawn(backSurface->TakeDrawnArea());
   const RECT r = rect ? *rect : RECT{0, 0, config.width, config.height};
-  windowContext->Present(view, r);
-  return 0;
+  tracker.Changes(dc->bits, dc->stride * dc->bytesPerPixel, r, presented);
+  return true;
+}
+
+void ScreenOutput::PresentView(const PixelView& view) {
+  if (presented.empty()) return;
+  windowContext->PresentRects(view, presented.data(), static_cast<int>(presented.size()));
 }
 
 // ---- XRGB32 ----
@@ -84,10 +103,10 @@ int ScreenOutput32::Shutdown() {
 
 int ScreenOutput32::Present(const RECT* rect) {
   if (!windowContext) return 23;
-  DeviceContext* dc = backSurface ? backSurface->PresentDC() : nullptr;
-  if (!dc) return 23;
-  const PixelView view{dc->bits, dc->width, dc->height, dc->stride * 4, PixelFormat::XRGB32};
-  return PresentView(view, rect);
+  if (!FindChanges(rect)) return 23;
+  const DeviceContext* dc = backSurface->PresentDC();
+  PresentView(PixelView{dc->bits, dc->width, dc->height, dc->stride * 4, PixelFormat::XRGB32});
+  return 0;
 }
 
 // ---- RGB555 ----
@@ -160,35 +179,37 @@ int ScreenOutput16::Shutdown() {
 int ScreenOutput16::Present(const RECT* rect) {
   if (!windowContext) return 23;
   if (outputMode == 32 && conversion) {
-    RECT r = rect ? *rect : RECT{0, 0, config.width, config.height};
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, config.width);
-    r.bottom = std::min(r.bottom, config.height);
-    if (!backSurface || !backSurface->Pixels()) return backSurface ? backSurface->LastError() : 23;
-    // The back surface may have been given another size; read only the pixels it has.
-    r.right = std::min(r.right, backSurface->Width());
-    r.bottom = std::min(r.bottom, backSurface->Height());
-    for (int y = r.top; y < r.bottom; ++y) {
-      const std::uint16_t* src = backSurface->Row<std::uint16_t>(y);
-      std::uint32_t* dst = conversion.get() + static_cast<std::size_t>(y) * config.width;
-      for (int x = r.left; x < r.right; ++x) dst[x] = table[src[x] & 0x7FFF];
+    if (!backSurface || !backSurface->PixelsReady()) {
+      return backSurface ? backSurface->LastError() : 23;
+    }
+    if (!FindChanges(rect)) return 23;
+    // Only what changed is converted; the rest of the block still holds what the window shows.
+    for (const RECT& changed : presented) {
+      // The back surface may have been given another size; read only the pixels it has.
+      RECT r = changed;
+      r.right = std::min({r.right, config.width, backSurface->Width()});
+      r.bottom = std::min({r.bottom, config.height, backSurface->Height()});
+      for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint16_t* src = backSurface->ReadRow<std::uint16_t>(y);
+        std::uint32_t* dst = conversion.get() + static_cast<std::size_t>(y) * config.width;
+        for (int x = r.left; x < r.right; ++x) dst[x] = table[src[x] & 0x7FFF];
+      }
     }
     const int code = backSurface->Unlock();
     if (code != 0) return code;
-    const PixelView view{conversion.get(), config.width, config.height, config.width * 4,
-                         PixelFormat::XRGB32};
-    return PresentView(view, rect);
+    PresentView(PixelView{conversion.get(), config.width, config.height, config.width * 4,
+                          PixelFormat::XRGB32});
+    return 0;
   }
-  DeviceContext* dc = backSurface ? backSurface->PresentDC() : nullptr;
-  if (!dc) return 23;
-  const PixelView view{dc->bits, dc->width, dc->height, dc->stride * 2, PixelFormat::RGB555};
-  return PresentView(view, rect);
+  if (!FindChanges(rect)) return 23;
+  const DeviceContext* dc = backSurface->PresentDC();
+  PresentView(PixelView{dc->bits, dc->width, dc->height, dc->stride * 2, PixelFormat::RGB555});
+  return 0;
 }
 
 int ScreenOutput16::Paint() {
   CheckDepth();
-  return Present(nullptr);
+  return ScreenOutput::Paint();
 }
 
 }  // namespace kestra

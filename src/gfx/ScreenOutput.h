@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
+#include "gfx/PresentTracker.h"
 #include "gfx/SurfaceList.h"
 #include "platform/Platform.h"
 
@@ -31,8 +34,14 @@ class ScreenOutput : public SurfaceList {
   const ScreenConfig* GetConfig() const override { return &config; }
   Surface* CreateSurface(int kind) override;
   BlitSurface* CreateBlitSurface(int kind) override;
-  // Presents the whole output, as a paint request of the window asks.
+  // Presents the whole output, as a paint request of the window asks: the window may have lost
+  // its picture, so every pixel is sent, changed or not.
   virtual int Paint();
+  // Something other than a present drew on the window inside `rect` (a movie): the next present
+  // there sends the back surface's pixels whether or not they changed.
+  void WindowOverdrawn(const RECT& rect) { tracker.Stale(rect); }
+  // The rectangles the last Present really sent (empty when nothing had changed).
+  const std::vector<RECT>& LastPresented() const { return presented; }
 
   int OutputMode() const { return outputMode; }
 
@@ -41,11 +50,16 @@ class ScreenOutput : public SurfaceList {
   virtual BlitSurface* NewBlitSurface(int kind) = 0;
   virtual int InitPixelType(const ScreenConfig& c) const = 0;
   virtual int InitOutputMode() = 0;
-  // Copies rect (already a rectangle of the output) of the back surface to the window.
-  int PresentView(const PixelView& view, const RECT* rect);
+  // Works out which rectangles of rect (null: the whole output) differ from what the window
+  // shows, into `presented`. False when there is no back surface to read.
+  bool FindChanges(const RECT* rect);
+  // Sends the rectangles in `presented` of `view` to the window, in one update.
+  void PresentView(const PixelView& view);
 
   ScreenConfig config{0, 0, 0, 0, 0, 0, nullptr};
   int outputMode = 32;
+  PresentTracker tracker;
+  std::vector<RECT> presented;
 };
 
 // Composes in XRGB32 and presents the back surface as it is.

@@ -1,6 +1,8 @@
 // Surface creation, destruction and pixel access for both stores.
 #include "gfx/Surface.h"
 
+#include <algorithm>
+
 namespace kestra {
 
 Surface::Surface(StoreKind kind, int formatType) : kind(kind), formatType(formatType) {}
@@ -39,6 +41,7 @@ int Surface::Create(int newWidth, int newHeight) {
   height = newHeight;
   pixelType = formatType;
   lastError = 0;
+  MarkAllDrawn();
   return 0;
 }
 
@@ -51,6 +54,7 @@ int Surface::Destroy() {
   stride = 0;
   height = 0;
   lastError = 0;
+  drawn = RECT{0, 0, 0, 0};
   return 0;
 }
 
@@ -62,11 +66,43 @@ bool Surface::HasPixels() const { return PixelPointer() != nullptr; }
 
 void* Surface::Pixels() {
   std::uint8_t* p = PixelPointer();
-  if (!p) lastError = 26;
+  if (!p) {
+    lastError = 26;
+    return nullptr;
+  }
+  MarkAllDrawn();
   return p;
 }
 
-DeviceContext* Surface::GetDC() { return kind == StoreKind::Dib ? dibStore.Context() : nullptr; }
+bool Surface::PixelsReady() {
+  if (PixelPointer()) return true;
+  lastError = 26;
+  return false;
+}
+
+DeviceContext* Surface::GetDC() {
+  DeviceContext* dc = kind == StoreKind::Dib ? dibStore.Context() : nullptr;
+  if (dc) MarkAllDrawn();
+  return dc;
+}
+
+void Surface::MarkDrawn(const RECT& area) {
+  const RECT a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
+               std::min(area.bottom, height)};
+  if (a.right <= a.left || a.bottom <= a.top) return;
+  if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) {
+    drawn = a;
+    return;
+  }
+  drawn = RECT{std::min(drawn.left, a.left), std::min(drawn.top, a.top),
+               std::max(drawn.right, a.right), std::max(drawn.bottom, a.bottom)};
+}
+
+RECT Surface::TakeDrawnArea() {
+  const RECT r = drawn;
+  drawn = RECT{0, 0, 0, 0};
+  return r;
+}
 
 int Surface::ByteSize() const { return stride * height * BytesPerPixel(formatType); }
 

@@ -7,6 +7,7 @@
 #include "gfx/DeviceContext.h"
 #include "gfx/PixelStore.h"
 #include "gfx/PixelType.h"
+#include "platform/WinTypes.h"
 
 namespace kestra {
 
@@ -28,15 +29,18 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  // Gives the surface width x height pixels of its format (contents undefined).
+  // Gives the surface width x height pixels of its format (contents undefined, so all of it
+  // counts as drawn).
   // 20 unregistered; 4 bad size or out of memory; 24 when a Dib store cannot be made.
   virtual int Create(int width, int height);
   // Releases the pixels and clears the description; the surface stays registered.
   virtual int Destroy();
-  // Pixel (0, 0), or null with lastError = 26.
+  // Pixel (0, 0), or null with lastError = 26. Whoever holds the pointer may write anywhere, so
+  // the whole surface counts as drawn.
   virtual void* Pixels();
   virtual int Unlock() { return 0; }
-  // The Dib store's context; null for memory surfaces (so text cannot be drawn onto them).
+  // The Dib store's context; null for memory surfaces (so text cannot be drawn onto them). Text
+  // may land anywhere: the whole surface counts as drawn.
   virtual DeviceContext* GetDC();
   virtual int ReleaseDC() { return 0; }
   virtual int ByteSize() const;
@@ -56,11 +60,35 @@ class Surface {
   SurfaceList* Owner() const { return owner; }
   int OwnerId() const { return ownerId; }
 
-  // Row y of a surface that has pixels, typed for its format.
+  // Row y of a surface that has pixels, typed for its format. A row handed out may be written,
+  // so the whole surface counts as drawn.
   template <typename T>
   T* Row(int y) {
+    MarkAllDrawn();
+    return RowUnmarked<T>(y);
+  }
+  // Row y for reading only; nothing counts as drawn.
+  template <typename T>
+  const T* ReadRow(int y) const {
+    return reinterpret_cast<const T*>(PixelPointer()) + static_cast<std::ptrdiff_t>(y) * stride;
+  }
+  // Row y for a writer that has marked what it draws with MarkDrawn first (the drawing
+  // operations do, so that the screen output learns exactly which area they changed).
+  template <typename T>
+  T* RowUnmarked(int y) {
     return reinterpret_cast<T*>(PixelPointer()) + static_cast<std::ptrdiff_t>(y) * stride;
   }
+  // True when the surface has pixels; otherwise lastError = 26. Pixels() without the marking.
+  bool PixelsReady();
+  // The Dib store's context for reading (presenting); nothing counts as drawn.
+  const DeviceContext* ReadContext() { return kind == StoreKind::Dib ? dibStore.Context() : nullptr; }
+
+  // What may have been drawn since the last TakeDrawnArea: the bounding box of every area marked
+  // (clipped to the surface). The screen output reads it off the back surface, so that a present
+  // compares and sends only what can have changed.
+  void MarkDrawn(const RECT& area);
+  void MarkAllDrawn() { drawn = RECT{0, 0, width, height}; }
+  RECT TakeDrawnArea();
 
  private:
   friend class SurfaceList;
@@ -74,6 +102,7 @@ class Surface {
   int stride = 0;
   int height = 0;
   int lastError = 0;
+  RECT drawn{0, 0, 0, 0};
   StoreKind kind;
   int formatType;
   MemoryStore memoryStore;

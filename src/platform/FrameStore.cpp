@@ -14,13 +14,22 @@ namespace kestra {
 FrameStore::FrameStore(int width, int height)
     : width(width), height(height), pixels(static_cast<size_t>(width) * height, 0) {}
 
-void FrameStore::Update(const PixelView& frame, const RECT& rect) {
+void FrameStore::Update(const PixelView& frame, const RECT& rect) { UpdateRects(frame, &rect, 1); }
+
+void FrameStore::UpdateRects(const PixelView& frame, const RECT* list, int count) {
   if (!frame.pixels) return;
+  ++presents;
+  for (int i = 0; i < count; ++i) {
+    ++rects;
+    CopyRect(frame, list[i]);
+  }
+}
+
+void FrameStore::CopyRect(const PixelView& frame, const RECT& rect) {
   int left = std::max({rect.left, 0});
   int top = std::max({rect.top, 0});
   int right = std::min({rect.right, width, frame.width});
   int bottom = std::min({rect.bottom, height, frame.height});
-  ++presents;
   for (int y = top; y < bottom; ++y) {
     const auto* row =
         static_cast<const std::uint8_t*>(frame.pixels) + static_cast<size_t>(y) * frame.pitch;

@@ -16,20 +16,27 @@ class FrameStore {
 
   // Copies rect of frame (clipped to both) into the store, converting RGB555 to XRGB32.
   void Update(const PixelView& frame, const RECT& rect);
+  // Copies several rectangles as one present.
+  void UpdateRects(const PixelView& frame, const RECT* rects, int count);
   int Width() const { return width; }
   int Height() const { return height; }
   // 0x00RRGGBB, row after row.
   const std::vector<std::uint32_t>& Pixels() const { return pixels; }
   std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // Window updates, and the rectangles they carried, since the store was made.
   int PresentCount() const { return presents; }
+  int RectCount() const { return rects; }
   // Writes the frame as an 8-bit RGB PNG (through a temporary file, so no half-written PNG).
   bool WritePng(const std::string& path, std::string& error) const;
 
  private:
   int width;
   int height;
+  void CopyRect(const PixelView& frame, const RECT& rect);
+
   std::vector<std::uint32_t> pixels;
   int presents = 0;
+  int rects = 0;
 };
 
 // Encodes XRGB32 pixels as an RGB PNG in memory; false with `error` set on failure.

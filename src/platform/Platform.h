@@ -25,6 +25,9 @@ struct PixelView {
   PixelFormat format = PixelFormat::XRGB32;
 };
 
+// How the real backend gets frames into its window: decided at start-up (auto), or forced.
+enum class RendererChoice { kAuto, kGpu, kSurface };
+
 // Options shared by both backends, taken from the command line.
 struct PlatformOptions {
   std::string inputScript;  // scripted-input file, empty for none
@@ -36,6 +39,7 @@ struct PlatformOptions {
   std::string windowClass;  // Shift-JIS: the window's class name (the game title)
   // The command that runs the same game without a window, told when no display can be opened.
   std::string headlessHint;
+  RendererChoice renderer = RendererChoice::kAuto;  // --renderer (real backend)
 };
 
 // The desktop's display mode as found at start-up.
@@ -97,6 +101,11 @@ class Platform {
 
   // Copies rect of the frame to the window (rect in frame pixels, clipped by the backend).
   virtual void Present(const PixelView& frame, const RECT& rect) = 0;
+  // Copies several rectangles of the frame to the window as one update of the window. The
+  // default presents them one by one.
+  virtual void PresentRects(const PixelView& frame, const RECT* rects, int count) {
+    for (int i = 0; i < count; ++i) Present(frame, rects[i]);
+  }
 
   // Modal message box; text and caption are Shift-JIS. Returns IDOK, IDYES, ... The headless
   // backend never blocks: it logs and records the box and answers as its script says (IDOK or

@@ -57,12 +57,14 @@ struct Rig {
     if (wide) {
       auto watched = std::make_unique<WatchedOutput<ScreenOutput32>>();
       watched->onPresent = [this] {
+        ++presentCalls;
         if (onPresent) onPresent();
       };
       out = std::move(watched);
     } else {
       auto watched = std::make_unique<WatchedOutput<ScreenOutput16>>();
       watched->onPresent = [this] {
+        ++presentCalls;
         if (onPresent) onPresent();
       };
       out = std::move(watched);
@@ -100,7 +102,7 @@ struct Rig {
     old->Create(800, 600);
     old->Blt(0, 0, back, nullptr);
     out->PresentAll();  // the old picture is what the window shows when an effect starts
-    presentsBefore = platform.Frame().PresentCount();
+    presentsBefore = presentCalls;
   }
   ~Rig() {
     engine.Release();
@@ -145,19 +147,22 @@ struct Rig {
   bool Same(Surface* s, Surface* t) const { return Matching(s, t) == 800 * 600; }
   // The presented window frame now, as XRGB32.
   std::vector<std::uint32_t> Shown() const { return platform.Frame().Pixels(); }
-  int Presents() const { return platform.Frame().PresentCount() - presentsBefore; }
+  // The effect's presents, as the screen output was asked for them (the window gets only those
+  // that changed something).
+  int Presents() const { return presentCalls - presentsBefore; }
   int Frames() const { return static_cast<int>(frameTimes.size()); }
 
   int Run(int effect, TransitionParams params = {}) {
     frameTimes.clear();
     start = platform.TimeGetTime();
-    presentsBefore = platform.Frame().PresentCount();
+    presentsBefore = presentCalls;
     return engine.Transition(picture, effect, params);
   }
 
   bool wide;
   HeadlessPlatform platform;
   std::unique_ptr<ScreenOutput> out;
+  int presentCalls = 0;
   TransitionEngine engine;
   BlitSurface* back = nullptr;
   BlitSurface* picture = nullptr;

@@ -211,6 +211,10 @@ void HeadlessPlatform::Present(const PixelView& view, const RECT& rect) {
   if (hasWindow) frame.Update(view, rect);
 }
 
+void HeadlessPlatform::PresentRects(const PixelView& view, const RECT* rects, int count) {
+  if (hasWindow) frame.UpdateRects(view, rects, count);
+}
+
 int HeadlessPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
   int answer = (style & 0xF) == MB_YESNO ? IDYES : IDOK;
   if (!answers.empty()) {

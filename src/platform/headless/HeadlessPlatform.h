@@ -67,6 +67,8 @@ class HeadlessPlatform final : public Platform {
   void SetWindowPos(int x, int y, int width, int height) override;
 
   void Present(const PixelView& frame, const RECT& rect) override;
+  // One window update however many rectangles it carries (Frame() counts both).
+  void PresentRects(const PixelView& frame, const RECT* rects, int count) override;
   int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   // The mixer runs on the virtual clock: sound is rendered up to `now` whenever it is touched.
   Mixer* SoundOutput() override { return &mixer; }

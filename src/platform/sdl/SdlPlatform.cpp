@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -23,13 +22,11 @@
 #include "platform/ScriptedInput.h"
 #include "platform/debugui/DialogWindows.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlWindowOutput.h"
 
 namespace kestra {
 namespace {
 
-// Codes of the SDL user events our timers push.
-constexpr Sint32 kWakeTimerCode = 1;
-constexpr Sint32 kStreamTimerCode = 2;
 
 std::uintptr_t ButtonState(Uint32 sdlState) {
   std::uintptr_t bits = 0;
@@ -76,24 +73,29 @@ class SdlPlatform final : public Platform {
   FrameMetrics GetFrameMetrics() const override;
   void SetWindowPos(int x, int y, int width, int height) override;
 
-  void Present(const PixelView& frame, const RECT& rect) override;
+  void Present(const PixelView& frame, const RECT& rect) override { PresentRects(frame, &rect, 1); }
+  void PresentRects(const PixelView& frame, const RECT* rects, int count) override;
   int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
   Mixer* SoundOutput() override { return sound.Output(); }
   void OpenDialog(DialogModel& model) override;
   void CloseDialog(DialogModel& model) override;
 
  private:
-  static Uint32 WakeTimer(Uint32 interval, void* self);
-  static Uint32 StreamTimer(Uint32 interval, void* self);
-  void StopTimer(SDL_TimerID& id);
-  // Everything due from the script and the clock limit.
+  // A periodic message that is due at `next`: queued when its time has come (never twice, as
+  // the system never queues a second WM_TIMER), ticks missed meanwhile folded into one.
+  struct Ticker {
+    std::uint32_t period = 0;
+    std::uint32_t next = 0;
+  };
+  void PumpTicker(Ticker& ticker, std::uint32_t message, std::uint32_t now);
+  // Everything due from the script, the clock limit and the two tickers.
   void PumpScript();
+  // Milliseconds until the next thing due (script, clock limit, tickers); -1 for none.
+  int MsUntilDue(std::uint32_t now) const;
   // One SDL event into zero or more messages.
   void Translate(const SDL_Event& event);
   void PushKey(const SDL_KeyboardEvent& key, bool down);
   void PushMouse(std::uint32_t message, int x, int y, std::uintptr_t wParam);
-  void Render();
-  bool EnsureTexture(PixelFormat format);
   // The debug windows: drawn when due, forgotten once their dialogs end.
   void ServiceDialogs();
   // False on an X server that no window manager runs on (no one there acts on a full-screen
@@ -102,9 +104,7 @@ class SdlPlatform final : public Platform {
 
   PlatformOptions options;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  PixelFormat textureFormat = PixelFormat::XRGB32;
+  SdlWindowOutput output;
   int clientWidth = 800;
   int clientHeight = 600;
   bool closing = false;
@@ -117,14 +117,15 @@ class SdlPlatform final : public Platform {
   bool scriptActive = true;
   POINT cursor;
   std::deque<WindowMessage> queue;
-  SDL_TimerID wakeTimer = 0;
-  SDL_TimerID streamTimer = 0;
-  std::atomic<bool> wakePending{false};
-  std::atomic<bool> streamPending{false};
+  // The wake timer and the stream tick are deadlines of the message wait itself rather than
+  // timer threads: a thread posting events would wake the X server as well on every tick.
+  Ticker wakeTicker;
+  Ticker streamTicker;
   ScriptedInput script;
   bool endPosted = false;
   std::deque<int> answers;
   FrameStore frame;
+  std::vector<RECT> clipped;
   bool videoStarted = false;
   MixerSdlOutput sound;
   DialogHost dialogs;
@@ -157,13 +158,14 @@ bool SdlPlatform::Start(std::string& error) {
   }
   // The click that activates the window also counts, as on the desktop the game was made for.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SdlWindowOutput::PrepareHints(options.renderer);
   // The game title is also the window's class name, as desktops group and match windows by it;
   // SDL reads it from the environment when its video starts (a value the user set wins).
   if (!options.windowClass.empty()) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", SjisToUtf8(options.windowClass).c_str(), 0);
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+  // No SDL timer subsystem: its thread is not needed (see the tickers).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open the display: ") + SDL_GetError() + HintAfter();
     return false;
   }
@@ -174,8 +176,6 @@ bool SdlPlatform::Start(std::string& error) {
 }
 
 SdlPlatform::~SdlPlatform() {
-  StopTimer(wakeTimer);
-  StopTimer(streamTimer);
   DestroyMainWindow();
   sound.Close();
   if (videoStarted) SDL_Quit();
@@ -205,25 +205,17 @@ bool SdlPlatform::CreateMainWindow(std::string_view title, int width, int height
     std::fprintf(stderr, "kestra: SDL_CreateWindow: %s\n", SDL_GetError());
     return false;
   }
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    std::fprintf(stderr, "kestra: SDL_CreateRenderer: %s\n", SDL_GetError());
+  // The 800x600 picture is scaled into whatever the window is, letterboxed, and mouse positions
+  // are mapped back into it (SdlWindowOutput::ToPicture).
+  std::string error;
+  if (!output.Open(window, width, height, options.renderer, error)) {
+    std::fprintf(stderr, "kestra: %s\n", error.c_str());
     DestroyMainWindow();
     return false;
   }
-  // The 800x600 picture is scaled into whatever the window is, letterboxed; SDL also maps mouse
-  // events back into 800x600 coordinates.
-  SDL_RenderSetLogicalSize(renderer, width, height);
-  if (!EnsureTexture(PixelFormat::XRGB32)) {
-    DestroyMainWindow();
-    return false;
-  }
+  if (PerfTraceOn()) PerfTrace("window " + output.Description());
   // No input-method editor works on the game window.
   SDL_StopTextInput();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
   SDL_RaiseWindow(window);
   SDL_SetWindowInputFocus(window);
   focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -231,30 +223,14 @@ bool SdlPlatform::CreateMainWindow(std::string_view title, int width, int height
   return true;
 }
 
-bool SdlPlatform::EnsureTexture(PixelFormat format) {
-  if (texture && textureFormat == format) return true;
-  if (texture) SDL_DestroyTexture(texture);
-  Uint32 sdlFormat =
-      format == PixelFormat::XRGB32 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB555;
-  texture = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, clientWidth,
-                              clientHeight);
-  textureFormat = format;
-  if (!texture) {
-    std::fprintf(stderr, "kestra: SDL_CreateTexture: %s\n", SDL_GetError());
-    return false;
-  }
-  return true;
-}
-
 void SdlPlatform::DestroyMainWindow() {
   // Windows owned by the game window go with it.
   dialogWindows.CloseAll();
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
+  output.Close();
   if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
+  wakeTicker = Ticker{};
+  streamTicker = Ticker{};
 }
 
 void SdlPlatform::CloseMainWindow() {
@@ -263,43 +239,35 @@ void SdlPlatform::CloseMainWindow() {
   queue.push_back(WindowMessage{WM_DESTROY, 0, 0});
 }
 
-Uint32 SdlPlatform::WakeTimer(Uint32 interval, void* self) {
-  // Runs on SDL's timer thread: only push an event, and only one at a time, as the system
-  // never queues a second WM_TIMER.
-  auto* platform = static_cast<SdlPlatform*>(self);
-  if (!platform->wakePending.exchange(true)) {
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    event.user.code = kWakeTimerCode;
-    SDL_PushEvent(&event);
-  }
-  return interval;
-}
-
-Uint32 SdlPlatform::StreamTimer(Uint32 interval, void* self) {
-  auto* platform = static_cast<SdlPlatform*>(self);
-  if (!platform->streamPending.exchange(true)) {
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    event.user.code = kStreamTimerCode;
-    SDL_PushEvent(&event);
-  }
-  return interval;
-}
-
-void SdlPlatform::StopTimer(SDL_TimerID& id) {
-  if (id) SDL_RemoveTimer(id);
-  id = 0;
-}
-
 void SdlPlatform::SetTimer(std::uint32_t periodMs) {
-  StopTimer(wakeTimer);
-  if (periodMs) wakeTimer = SDL_AddTimer(periodMs, WakeTimer, this);
+  wakeTicker = Ticker{periodMs, TimeGetTime() + periodMs};
 }
 
 void SdlPlatform::SetStreamTimer(std::uint32_t periodMs) {
-  StopTimer(streamTimer);
-  if (periodMs) streamTimer = SDL_AddTimer(periodMs, StreamTimer, this);
+  streamTicker = Ticker{periodMs, TimeGetTime() + periodMs};
+}
+
+void SdlPlatform::PumpTicker(Ticker& ticker, std::uint32_t message, std::uint32_t now) {
+  if (ticker.period == 0 || static_cast<std::int32_t>(now - ticker.next) < 0) return;
+  ticker.next += ((now - ticker.next) / ticker.period + 1) * ticker.period;
+  for (const WindowMessage& m : queue) {
+    if (m.message == message) return;
+  }
+  queue.push_back(WindowMessage{message, 0, 0});
+}
+
+int SdlPlatform::MsUntilDue(std::uint32_t now) const {
+  long long wait = -1;
+  auto consider = [&](std::uint32_t at) {
+    const long long d = std::max<long long>(static_cast<std::int32_t>(at - now), 0);
+    if (wait < 0 || d < wait) wait = d;
+  };
+  if (script.NextTime() != ScriptedInput::kNever) consider(script.NextTime());
+  if (options.maxMs && !endPosted) consider(options.maxMs);
+  if (wakeTicker.period) consider(wakeTicker.next);
+  if (streamTicker.period) consider(streamTicker.next);
+  // Waits are cut at a second, so a clock that jumps cannot hold the loop for long.
+  return wait < 0 ? -1 : static_cast<int>(std::min<long long>(wait, 1000));
 }
 
 void SdlPlatform::PumpScript() {
@@ -343,6 +311,8 @@ void SdlPlatform::PumpScript() {
     endPosted = true;
     queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
   }
+  PumpTicker(wakeTicker, WM_TIMER, now);
+  PumpTicker(streamTicker, WM_STREAM_TICK, now);
 }
 
 bool SdlPlatform::GetMessage(WindowMessage& out) {
@@ -356,17 +326,12 @@ bool SdlPlatform::GetMessage(WindowMessage& out) {
       queue.pop_front();
       return true;
     }
-    // Sleep until an event arrives or the next script step or the clock limit is due.
-    std::uint32_t next = script.NextTime();
-    if (options.maxMs && !endPosted && options.maxMs < next) next = options.maxMs;
-    int timeout = -1;
-    if (next != ScriptedInput::kNever) {
-      std::uint32_t now = TimeGetTime();
-      timeout = next > now ? static_cast<int>(std::min<std::uint32_t>(next - now, 1000)) : 0;
-    }
+    // Sleep until an event arrives or the next tick, script step or the clock limit is due.
+    int timeout = MsUntilDue(TimeGetTime());
     // A debug window that still has frames to draw wakes the wait too.
     const int frameDelay = dialogWindows.NextFrameDelay();
     if (frameDelay >= 0 && (timeout < 0 || frameDelay < timeout)) timeout = frameDelay;
+    if (timeout == 0) continue;
     if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
       Translate(event);
     }
@@ -385,7 +350,9 @@ bool SdlPlatform::PeekMessage(WindowMessage& out) {
 }
 
 void SdlPlatform::PushMouse(std::uint32_t message, int x, int y, std::uintptr_t wParam) {
-  cursor = POINT{x, y};
+  cursor = output.ToPicture(x, y);
+  x = cursor.x;
+  y = cursor.y;
   script.SetCursor(cursor);
   queue.push_back(WindowMessage{message, wParam, MakeMouseLParam(x, y)});
 }
@@ -474,15 +441,6 @@ void SdlPlatform::Translate(const SDL_Event& event) {
           MakeMouseLParam(cursor.x, cursor.y)});
       break;
     }
-    case SDL_USEREVENT:
-      if (event.user.code == kWakeTimerCode) {
-        wakePending = false;
-        queue.push_back(WindowMessage{WM_TIMER, 0, 0});
-      } else if (event.user.code == kStreamTimerCode) {
-        streamPending = false;
-        queue.push_back(WindowMessage{WM_STREAM_TICK, 0, 0});
-      }
-      break;
   }
 }
 
@@ -634,30 +592,24 @@ void SdlPlatform::SetWindowPos(int x, int y, int width, int height) {
   }
 }
 
-void SdlPlatform::Present(const PixelView& view, const RECT& rect) {
-  if (!window || !view.pixels) return;
-  frame.Update(view, rect);
-  if (!EnsureTexture(view.format)) return;
-  SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-  SDL_Rect whole{0, 0, std::min(view.width, clientWidth), std::min(view.height, clientHeight)};
-  SDL_Rect clipped;
-  if (!SDL_IntersectRect(&r, &whole, &clipped)) return;
-  int bytes = view.format == PixelFormat::XRGB32 ? 4 : 2;
-  const auto* start = static_cast<const std::uint8_t*>(view.pixels) +
-                      static_cast<size_t>(clipped.y) * view.pitch + clipped.x * bytes;
-  SDL_UpdateTexture(texture, &clipped, start, view.pitch);
-  Render();
-  if (PerfTraceOn()) {
-    PerfTrace("present " + std::to_string(clipped.x) + " " + std::to_string(clipped.y) + " " +
-              std::to_string(clipped.w) + " " + std::to_string(clipped.h));
+void SdlPlatform::PresentRects(const PixelView& view, const RECT* rects, int count) {
+  if (!window || !view.pixels || count <= 0) return;
+  // The kept frame is the one picture both window paths copy from: it is XRGB32 whatever the
+  // output composes in, and it is what a resized window is drawn from again.
+  frame.UpdateRects(view, rects, count);
+  clipped.clear();
+  for (int i = 0; i < count; ++i) {
+    const RECT r{std::max<int>(rects[i].left, 0), std::max<int>(rects[i].top, 0),
+                 std::min({static_cast<int>(rects[i].right), view.width, frame.Width()}),
+                 std::min({static_cast<int>(rects[i].bottom), view.height, frame.Height()})};
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    clipped.push_back(r);
+    if (PerfTraceOn()) {
+      PerfTrace("present " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+    }
   }
-}
-
-void SdlPlatform::Render() {
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  output.Present(frame, clipped.data(), static_cast<int>(clipped.size()));
 }
 
 int SdlPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
