@@ -103,8 +103,7 @@ int BlitSurface32::Mosaic(int size, const RECT* rect, int step, int originX, int
   if (ActiveKernelLevel() == KernelLevel::Reference) {
     MosaicArea32(RowUnmarked<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
   } else {
-    MosaicArea32Rows(RowUnmarked<std::uint32_t>(0), Stride(), f.area, size, step, originX,
-                     originY);
+    MosaicArea32Rows(RowUnmarked<std::uint32_t>(0), Stride(), f.area, size, step, originX, originY);
   }
   Unlock();
   return 0;

@@ -113,7 +113,8 @@ void PresentTracker::Changes(const std::uint8_t* pixels, int pitch, const RECT& 
       int first = w, last = -1;
       if (!sent.Empty()) {
         const std::size_t from = static_cast<std::size_t>(sent.left) * bpp;
-        std::memcpy(shown + from, row + from, static_cast<std::size_t>(sent.right - sent.left) * bpp);
+        std::memcpy(shown + from, row + from,
+                    static_cast<std::size_t>(sent.right - sent.left) * bpp);
         first = sent.left;
         last = sent.right - 1;
       }

@@ -81,7 +81,9 @@ class Surface {
   // True when the surface has pixels; otherwise lastError = 26. Pixels() without the marking.
   bool PixelsReady();
   // The Dib store's context for reading (presenting); nothing counts as drawn.
-  const DeviceContext* ReadContext() { return kind == StoreKind::Dib ? dibStore.Context() : nullptr; }
+  const DeviceContext* ReadContext() {
+    return kind == StoreKind::Dib ? dibStore.Context() : nullptr;
+  }
 
   // What may have been drawn since the last TakeDrawnArea: the bounding box of every area marked
   // (clipped to the surface). The screen output reads it off the back surface, so that a present

@@ -197,7 +197,8 @@ void SdlWindowOutput::Present(const FrameStore& frame, const RECT* rects, int co
     for (int i = 0; i < count; ++i) {
       const RECT& r = rects[i];
       const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-      const std::uint32_t* start = frame.Pixels().data() + static_cast<std::size_t>(r.top) * frame.Width() + r.left;
+      const std::uint32_t* start =
+          frame.Pixels().data() + static_cast<std::size_t>(r.top) * frame.Width() + r.left;
       SDL_UpdateTexture(texture, &area, start, stride);
     }
     RenderTexture();
@@ -279,13 +280,12 @@ SDL_Rect SdlWindowOutput::DrawToSurface(const FrameStore& frame, const RECT& r) 
   auto* base = static_cast<std::uint8_t*>(surface->pixels);
   const std::uint32_t* picture = frame.Pixels().data();
   for (int dy = dy0; dy < dy1; ++dy) {
-    const int sy =
-        static_cast<int>(static_cast<long long>(dy) * pictureHeight / box.height);
+    const int sy = static_cast<int>(static_cast<long long>(dy) * pictureHeight / box.height);
     const std::uint32_t* src = picture + static_cast<std::size_t>(sy) * frame.Width();
-    std::uint8_t* outRow = base + static_cast<std::ptrdiff_t>(box.y + dy) * surface->pitch +
-                           static_cast<std::ptrdiff_t>(box.x + dx0) * surface->format->BytesPerPixel;
-    std::uint32_t* out =
-        direct ? reinterpret_cast<std::uint32_t*>(outRow) : rowScratch.data();
+    std::uint8_t* outRow =
+        base + static_cast<std::ptrdiff_t>(box.y + dy) * surface->pitch +
+        static_cast<std::ptrdiff_t>(box.x + dx0) * surface->format->BytesPerPixel;
+    std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(outRow) : rowScratch.data();
     if (unscaled) {
       std::memcpy(out, src + dx0, static_cast<std::size_t>(dx1 - dx0) * 4);
     } else {
