@@ -197,7 +197,7 @@ def story_run():
                 "idle": (c1 - c0) / (t1 - t0) * 100,
                 "idle_x": (x1 - x0) / (t1 - t0) * 100,
                 "presents": len(presents) / ((t1 - t0) / 1e9),
-                "pixels": sum(int(e[2].split()[3]) * int(e[2].split()[4]) for e in presents)
+                "pixels": sum(int(e[2].split()[4]) * int(e[2].split()[5]) for e in presents)
                           / ((t1 - t0) / 1e9),
                 "rss": rss,
                 "threads": threads,

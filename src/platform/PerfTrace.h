@@ -10,7 +10,9 @@ namespace kestra {
 bool PerfTraceOn();
 // Appends "<monotonic ns> <process CPU ns> <event>" as one line. The monotonic clock is the
 // system's CLOCK_MONOTONIC, which a launcher can read just before it starts the program; the CPU
-// time is the whole process's (every thread).
+// time is the whole process's (every thread). The backends write "present MS X Y W H" for every
+// rectangle sent to the window (MS on the engine clock), the transition engine
+// "transition-begin N" and "transition-end N FRAMES".
 void PerfTrace(std::string_view event);
 
 }  // namespace kestra

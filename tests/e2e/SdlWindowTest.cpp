@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -122,14 +123,16 @@ class SdlWindowTest : public ::testing::Test {
     return RunCommand("env DISPLAY=" + server.display + " " + command, output);
   }
 
-  // Starts kestra in the background; its exit code lands in dir/rc.
+  // Starts kestra in the background; its exit code lands in dir/rc. With a --renderer among the
+  // arguments SDL picks its renderer itself (for the GPU path, OpenGL).
   void StartKestra(const std::string& args) {
-    std::string command = "(env DISPLAY=" + server.display +
-                          " SDL_RENDER_DRIVER=software SDL_NO_SIGNAL_HANDLERS=1"
-                          " SDL_AUDIODRIVER=dummy timeout -k 5 60 " +
-                          KESTRA_BIN + " --save-dir " + SaveDirForTest() + " --game " +
-                          ShortStoryGame() + " " + args + " > " + dir +
-                          "/kestra.log 2>&1; echo $? > " + dir + "/rc) >/dev/null 2>&1 &";
+    const bool chosen = args.find("--renderer") != std::string::npos;
+    std::string command =
+        "(env DISPLAY=" + server.display + (chosen ? "" : " SDL_RENDER_DRIVER=software") +
+        " SDL_NO_SIGNAL_HANDLERS=1"
+        " SDL_AUDIODRIVER=dummy timeout -k 5 60 " +
+        KESTRA_BIN + " --save-dir " + SaveDirForTest() + " --game " + ShortStoryGame() + " " +
+        args + " > " + dir + "/kestra.log 2>&1; echo $? > " + dir + "/rc) >/dev/null 2>&1 &";
     ASSERT_EQ(RunCommand(command), 0);
   }
 
@@ -285,14 +288,45 @@ TEST_F(SdlWindowTest, ScaleMakesALargerWindowWithThePictureScaled) {
   EXPECT_EQ(WaitForExit(15), 0);
 }
 
-TEST_F(SdlWindowTest, LargerWindowLetterboxesAndMapsTheMouseBackTo800x600) {
+TEST_F(SdlWindowTest, BothWindowPathsShowTheSameFrame) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  std::vector<std::uint32_t> shown[2];
+  const char* paths[2] = {"surface", "gpu"};
+  for (int i = 0; i < 2; ++i) {
+    std::remove((dir + "/rc").c_str());
+    StartKestra(std::string("--renderer ") + paths[i] + " --max-ms 20000");
+    std::string id = WindowId();
+    ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
+    auto g = Geometry(id);
+    Picture shot;
+    ASSERT_TRUE(WaitForScreen(g, kLogo, shot)) << paths[i] << ": the logo never showed";
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) shown[i].push_back(shot.At(g["X"] + x, g["Y"] + y));
+    }
+    ASSERT_EQ(OnDisplay("xdotool windowfocus --sync " + id + " key alt+F4"), 0);
+    EXPECT_EQ(WaitForExit(15), 0) << ReadFileBytes(dir + "/kestra.log");
+  }
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < shown[0].size(); ++k) differing += shown[0][k] != shown[1][k];
+  EXPECT_EQ(differing, 0u) << "pixels of the logo that the two paths show differently";
+}
+
+// The window paths both letterbox a larger window and map the mouse back; auto takes the
+// window surface under Xvfb, which has no GPU to offer.
+class SdlWindowPathTest : public SdlWindowTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlWindowPathTest, ::testing::Values("auto", "gpu"));
+
+TEST_P(SdlWindowPathTest, LargerWindowLetterboxesAndMapsTheMouseBackTo800x600) {
   std::string error;
   ASSERT_TRUE(HaveProgram("matchbox-window-manager")) << "run scripts/setup";
   ASSERT_TRUE(server.Start("1280x768x24", error)) << error;
   WindowManager wm;
   ASSERT_TRUE(wm.Start(server.display));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  StartKestra("");
+  StartKestra(std::string("--renderer ") + GetParam());
   std::string id = WindowId();
   ASSERT_FALSE(id.empty()) << ReadFileBytes(dir + "/kestra.log");
   // 1280x768 holds the 4:3 picture as 1024x768 with 128-pixel bars left and right.

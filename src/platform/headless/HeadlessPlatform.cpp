@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/Encoding.h"
+#include "platform/PerfTrace.h"
 
 namespace kestra {
 
@@ -212,7 +214,15 @@ void HeadlessPlatform::Present(const PixelView& view, const RECT& rect) {
 }
 
 void HeadlessPlatform::PresentRects(const PixelView& view, const RECT* rects, int count) {
-  if (hasWindow) frame.UpdateRects(view, rects, count);
+  if (!hasWindow) return;
+  frame.UpdateRects(view, rects, count);
+  if (!PerfTraceOn()) return;
+  for (int i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    PerfTrace("present " + std::to_string(now) + " " + std::to_string(r.left) + " " +
+              std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+              std::to_string(r.bottom - r.top));
+  }
 }
 
 int HeadlessPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned style) {

@@ -605,8 +605,9 @@ void SdlPlatform::PresentRects(const PixelView& view, const RECT* rects, int cou
     if (r.right <= r.left || r.bottom <= r.top) continue;
     clipped.push_back(r);
     if (PerfTraceOn()) {
-      PerfTrace("present " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-                std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+      PerfTrace("present " + std::to_string(TimeGetTime()) + " " + std::to_string(r.left) + " " +
+                std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+                std::to_string(r.bottom - r.top));
     }
   }
   output.Present(frame, clipped.data(), static_cast<int>(clipped.size()));
