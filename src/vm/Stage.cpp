@@ -210,6 +210,13 @@ void Stage::EmptyLayers() {
 void Stage::ResetStage() {
   if (hooks.stopAnimations) hooks.stopAnimations(-1);
   EmptyLayers();
+  // A story started again starts from the black stage of a fresh start: the picture the last
+  // one ended on must not come back under the new one's first window or transition.
+  if (stage) stage->FillRect(0, &kWhole);
+  if (background) background->Destroy();
+  backgroundName = ByteString();
+  for (BlitSurface* slot : cgSlots)
+    if (slot) slot->Destroy();
   for (int i = 0; i < kLayerCount; ++i) {
     Layer& l = layers[static_cast<std::size_t>(i)];
     l.x = i < 10 ? kStartX[i] : 0;

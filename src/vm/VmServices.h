@@ -167,7 +167,8 @@ class ChoiceService {
 class StageService {
  public:
   virtual ~StageService() = default;
-  // Restart: every layer emptied, layer positions back to their start.
+  // Restart: every layer emptied, layer positions back to their start, the stage black with no
+  // background and no picture in the drawing slots.
   virtual void ResetStage() {}
   // BuildPanel of the stage surface, and the overlay takes its backgrounds from it again.
   virtual void RefreshWindow() {}

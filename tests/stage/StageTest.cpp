@@ -433,12 +433,15 @@ TEST(StagePlacing, AutomaticPlacesAndTheRestartPositions) {
   r.Character("c", 100, 100, kRed, 255);
   r.Load("KeyWait\r\n");
   r.stage->MoveLayerXY(3, 1, 2);
+  // The story composed a picture before it started again.
+  r.stage->StageSurface()->FillRect(RGB(9, 9, 9), nullptr);
   r.vm.vm->Restart();
   const int xs[10] = {200, 400, 600, 200, 400, 200, 400, 600, 200, 400};
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(r.stage->LayerAt(i).x, i < 10 ? xs[i] : 0) << i;
     EXPECT_EQ(r.stage->LayerAt(i).y, i < 10 ? 300 : 0) << i;
   }
+  EXPECT_EQ(r.At(400, 300), 0u) << "the stage starts black again";
   // Layer and slot numbers from outside 0..19 are refused and touch no record.
   const SaveRecord before = r.vm.store->Live();
   r.stage->PlaceLayer(20, 5, ByteString("c"));
