@@ -188,9 +188,10 @@ void GameHud::SetBlinkTiming(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 void GameHud::BeginCommand() {
-  // Whatever the command does (a transition, a choice's backdrop, a saved thumbnail, a changed
-  // layer) it finds the stage at rest, as it was composed.
+  // Whatever the command does (a transition, a choice's backdrop, text drawn on the screen, a
+  // changed layer) it finds the stage at rest, as it was composed, without particles over it.
   if (animations.AnyShown()) animations.Rest(Back(), StageArea());
+  if (weatherDrawn) EraseWeather();
 }
 
 void GameHud::StartLoops(const ByteString& name, BlitSurface* picture) {
@@ -289,14 +290,26 @@ void GameHud::StageShown(std::int32_t colourMode, COLORREF colour, const RECT& r
     fx->Clean()->Blt(rect.left, rect.top, back, &rect);
 }
 
-void GameHud::ClearEnvironment() {
+void GameHud::EraseWeather() {
+  weatherDrawn = false;
   ScreenEffects* fx = hooks.effects;
   BlitSurface* back = Back();
   if (!fx || fx->Type() == 0 || !fx->Clean() || !back) return;
-  // The new effect's snapshot must not keep the old one's particles.
   const RECT area = StageArea();
   back->Blt(area.left, area.top, fx->Clean(), &area);
   redrawAnimations = true;
+}
+
+// The new effect's snapshot must not keep the old one's particles.
+void GameHud::ClearEnvironment() {
+  if (weatherDrawn) EraseWeather();
+}
+
+void GameHud::ScreenDrawn(const RECT& rect) {
+  ScreenEffects* fx = hooks.effects;
+  BlitSurface* back = Back();
+  if (fx && fx->Type() != 0 && fx->Clean() && back)
+    fx->Clean()->Blt(rect.left, rect.top, back, &rect);
 }
 
 void GameHud::DrawFrame(BlitSurface* target, const HudFrame& f) {
@@ -325,6 +338,7 @@ void GameHud::DrawFrame(BlitSurface* target, const HudFrame& f) {
   if (weather) {
     fx->Step();
     fx->Draw();
+    weatherDrawn = fx->Type() != 0;
     if (fx->Type() == 0) {
       // The last particle fell out: Stop painted the clean picture over everything.
       animations.Draw(target, area, moving, CharacterAnimations::Redraw::kShown);

@@ -121,6 +121,7 @@ class GameHud final : public HudService {
   void ResetAnimations() override { StopAnimations(-1); }
   void StageShown(std::int32_t colourMode, COLORREF colour, const RECT& rect) override;
   void ClearEnvironment() override;
+  void ScreenDrawn(const RECT& rect) override;
 
   const CharacterAnimations& Animations() const { return animations; }
   const std::int32_t* BlinkTiming() const { return blinkTiming; }
@@ -137,6 +138,8 @@ class GameHud final : public HudService {
   std::uint32_t Now() const;
   BlitSurface* Back() const;
   RECT StageArea() const;
+  // Paints the clean picture over what the weather drew.
+  void EraseWeather();
   // The full-picture animations of `name` from `picture` into the loop slots.
   void StartLoops(const ByteString& name, BlitSurface* picture);
   BlitSurface* MakeSurface(int width, int height);
@@ -160,6 +163,7 @@ class GameHud final : public HudService {
   CharacterAnimations animations;
   ByteString backgroundName;      // the stage's background, for its own mouths
   bool redrawAnimations = false;  // something painted over them
+  bool weatherDrawn = false;      // particles or streaks stand on the screen
 };
 
 // The one overlay of the running program.

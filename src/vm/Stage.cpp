@@ -488,6 +488,7 @@ void Stage::TextOut(int x, int y, int width, int height, const ByteString& text)
   if (!picture) return;
   const RECT source{0, 0, width, height};
   back->BltKey(x, y, picture, &source, kKey);
+  if (hooks.screenDrawn) hooks.screenDrawn(Rect(x, y, width, height));
 }
 
 void Stage::TextOutDefault(const ByteString& text) {

@@ -62,6 +62,8 @@ struct StageHooks {
   std::function<void(std::int32_t, COLORREF, const RECT&)> stageShown;
   // A new screen effect starts: what the running one drew is taken off the screen first.
   std::function<void()> clearEnvironment;
+  // Something was drawn straight onto the screen in the rectangle (the text canvas).
+  std::function<void(const RECT&)> screenDrawn;
 };
 
 // Tints the whole surface by a colour mode (0 none, 1 dark, 2 light, 3 sepia, 4 grey) with the

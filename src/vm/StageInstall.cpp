@@ -69,6 +69,7 @@ void AddHudLinks(StageHooks& h, std::function<HudService&()> hud) {
     hud().StageShown(mode, colour, rect);
   };
   h.clearEnvironment = [hud] { hud().ClearEnvironment(); };
+  h.screenDrawn = [hud](const RECT& rect) { hud().ScreenDrawn(rect); };
 }
 
 void InstallStage(SurfaceList* output, InputService* input, PictureLoader loadPicture) {

@@ -108,6 +108,8 @@ class HudService {
   virtual void CaptureBackgrounds(BlitSurface* /*stage*/) {}
   // A screen effect is about to start: the one running is taken off the screen first.
   virtual void ClearEnvironment() {}
+  // The stage drew straight onto the screen in `rect` (the text canvas): the weather keeps it.
+  virtual void ScreenDrawn(const RECT& /*rect*/) {}
 };
 
 // The sound and music channels (audio/), as GameApp's channel operations.

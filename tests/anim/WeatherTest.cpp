@@ -153,6 +153,29 @@ TEST(Weather, StoppingAfterANewStageBringsThatStageBackAndANewEffectKeepsNoOldPa
   EXPECT_EQ(rig.Matching(rig.effects.Clean(), next, RECT{0, 0, 800, 420}), 800 * 420);
 }
 
+TEST(Weather, ACommandFindsNoParticlesAndTextItDrawsStaysUnderTheSnow) {
+  WeatherRig rig(true);
+  TheEffectRandom().Seed(5);
+  rig.effects.Start(5);
+  rig.Run(600);
+  ASSERT_GT(Compare(rig).flakes, 0);
+  // Before a command runs, the flakes leave the screen: a choice's backdrop or a transition
+  // starts from the stage alone.
+  rig.hud.BeginCommand();
+  EXPECT_EQ(Compare(rig).flakes, 0);
+  // The story draws a line of text straight onto the screen; the snow falls over it and it stays.
+  const RECT text{200, 40, 560, 100};
+  rig.back->FillRect(RGB(255, 240, 0), &text);
+  rig.hud.ScreenDrawn(text);
+  rig.Run(600);
+  int kept = 0, covered = 0;
+  for (int y = text.top; y < text.bottom; ++y)
+    for (int x = text.left; x < text.right; ++x)
+      (rig.Pixel(x, y) == rig.Expect(RGB(255, 240, 0)) ? kept : covered) += 1;
+  EXPECT_GT(kept, 360 * 60 / 2) << "the text is still there";
+  EXPECT_GT(covered, 0) << "with flakes over it";
+}
+
 TEST(Weather, GoldenFramesOfSnowAndPetalsOverTheStageUnderTheWindow) {
   struct Case {
     int effect;
