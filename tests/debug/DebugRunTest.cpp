@@ -137,6 +137,39 @@ TEST(DebugRunMode, TheMonitorFollowsTheStoryAndFlagsLightUpWithOneClickEach) {
   EXPECT_LT(sounds[1], 9600);
 }
 
+TEST(DebugRunMode, ANewGameShowsTheClearedFlagsAtOnce) {
+  // The new game's first command is a message, so nothing but the new-game sequence itself can
+  // bring the flag window up to date.
+  const std::string game = DemoGameWithScenario("new-game",
+                                                "KestraScript\n"
+                                                "CompileLevel 1\n"
+                                                "\"ナレーション：最初のメッセージ。\"\n"
+                                                "FlagSet f1 1\n"
+                                                "\"ナレーション：二つ目。\"\n"
+                                                "Program 0 0\n");
+  ASSERT_FALSE(game.empty());
+  const std::string dir = ScratchDir("run");
+  const std::string input = WriteScript(dir, "input.txt",
+                                        "at 7000 click 400 428\n"  // new game
+                                        "at 8000 click 400 300\n"  // f1 = 1, the second message
+                                        "at 8600 shot flagwin before.txt\n"
+                                        "at 8700 key Q\n"  // back to the title: yes
+                                        "at 9000 click 349 325\n"
+                                        "at 12500 click 400 428\n"  // a new game
+                                        "at 13500 shot flagwin after.txt\n"
+                                        "at 13600 quit\n");
+  std::string output;
+  ASSERT_EQ(RunKestra("6 --headless --game " + game + " --input " + input + " --shot-dir " + dir +
+                          " --save-dir " + dir + "/saves",
+                      &output),
+            0)
+      << output;
+  EXPECT_NE(ReadFileBytes(dir + "/before.txt").find("f1 [1]"), std::string::npos) << output;
+  // Still the flag touched last, now cleared with the rest of the game.
+  EXPECT_NE(ReadFileBytes(dir + "/after.txt").find("f1 [0]"), std::string::npos)
+      << ReadFileBytes(dir + "/after.txt");
+}
+
 TEST(DebugRunMode, ScriptedLinesNeedTheirWindowOpen) {
   ASSERT_FALSE(DebugGame().empty());
   struct Case {
