@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/DisplayMode.h"
 #include "app/ShellSeams.h"
@@ -16,7 +17,27 @@
 #include "screens/SceneFactory.h"
 
 namespace kestra {
+
 namespace {
+
+// The parts of `pieces` that `hole` does not cover: each piece becomes up to four bands (above,
+// below, left and right of the hole).
+std::vector<RECT> PiecesOutside(const std::vector<RECT>& pieces, const RECT& hole) {
+  std::vector<RECT> out;
+  for (const RECT& p : pieces) {
+    const RECT cut{std::max(p.left, hole.left), std::max(p.top, hole.top),
+                   std::min(p.right, hole.right), std::min(p.bottom, hole.bottom)};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) {
+      out.push_back(p);
+      continue;
+    }
+    if (p.top < cut.top) out.push_back(RECT{p.left, p.top, p.right, cut.top});
+    if (cut.bottom < p.bottom) out.push_back(RECT{p.left, cut.bottom, p.right, p.bottom});
+    if (p.left < cut.left) out.push_back(RECT{p.left, cut.top, cut.left, cut.bottom});
+    if (cut.right < p.right) out.push_back(RECT{cut.right, cut.top, p.right, cut.bottom});
+  }
+  return out;
+}
 
 AppServices* gServices = nullptr;
 
@@ -208,10 +229,15 @@ void GameApp::FillBackRect(const RECT& rect, COLORREF colour) {
 
 void GameApp::PresentBackSurface(const RECT& rect) {
   if (!screenOutput) return;
-  screenOutput->Present(&rect);
-  // A playing movie stays above the window's own picture, as a child window would: where the
-  // window's picture was sent again, the movie goes back over it.
-  for (const RECT& sent : screenOutput->LastPresented()) moviePlayer.Repaint(sent);
+  // A playing movie stays above the window's own picture, as a child window would: the back
+  // surface is sent only around the movies, never under them, so the window does not flash
+  // between the two pictures whenever the screen changes during a movie. What changed under a
+  // movie is sent when the movie uncovers it.
+  std::vector<RECT> pieces{rect};
+  for (int slot = 0; slot < MoviePlayer::kSlotCount; ++slot) {
+    if (moviePlayer.IsActive(slot)) pieces = PiecesOutside(pieces, moviePlayer.SlotRect(slot));
+  }
+  for (const RECT& piece : pieces) screenOutput->Present(&piece);
 }
 
 void GameApp::RepaintWindow() {

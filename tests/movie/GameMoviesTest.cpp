@@ -164,7 +164,20 @@ TEST_F(GameMoviesTest, MovieStaysAboveTheBackSurfaceAndTheMainLoopMovesItOn) {
   const RECT rect{200, 100, 328, 196};
   ASSERT_EQ(movies.OpenMovie(ByteString("opening.avi"), &rect, 1), kMovieOk);
   app.FillBackRect(RECT{0, 0, 800, 600}, RGB(255, 255, 255));
+  platform.TakePresented();
   app.PresentBackSurface(RECT{0, 0, 800, 600});
+  // The window never shows the back surface under the movie, not even for the moment before
+  // the movie is drawn over it again: every present that reaches into the rectangle is the
+  // movie's own, the whole rectangle.
+  for (const RECT& r : platform.TakePresented()) {
+    const bool overlaps =
+        r.left < rect.right && rect.left < r.right && r.top < rect.bottom && rect.top < r.bottom;
+    if (overlaps) {
+      EXPECT_TRUE(r.left >= rect.left && r.top >= rect.top && r.right <= rect.right &&
+                  r.bottom <= rect.bottom)
+          << "presented " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+  }
   const FrameStore& frame = platform.Frame();
   EXPECT_EQ(frame.At(10, 10), 0x00FFFFFFu);
   EXPECT_EQ(frame.At(199, 150), 0x00FFFFFFu);

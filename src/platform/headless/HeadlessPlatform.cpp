@@ -210,12 +210,21 @@ void HeadlessPlatform::SetWindowPos(int x, int y, int width, int height) {
 }
 
 void HeadlessPlatform::Present(const PixelView& view, const RECT& rect) {
-  if (hasWindow) frame.Update(view, rect);
+  if (!hasWindow) return;
+  frame.Update(view, rect);
+  KeepPresented(&rect, 1);
+}
+
+void HeadlessPlatform::KeepPresented(const RECT* rects, int count) {
+  // Kept for tests only as long as nobody takes them; a run that never asks keeps the last few.
+  if (presented.size() >= 4096) presented.erase(presented.begin(), presented.begin() + 2048);
+  presented.insert(presented.end(), rects, rects + count);
 }
 
 void HeadlessPlatform::PresentRects(const PixelView& view, const RECT* rects, int count) {
   if (!hasWindow) return;
   frame.UpdateRects(view, rects, count);
+  KeepPresented(rects, count);
   if (!PerfTraceOn()) return;
   for (int i = 0; i < count; ++i) {
     const RECT& r = rects[i];

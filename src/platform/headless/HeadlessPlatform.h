@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DialogHost.h"
@@ -79,6 +80,9 @@ class HeadlessPlatform final : public Platform {
 
   // What tests read and set.
   const FrameStore& Frame() const { return frame; }
+  // Every rectangle presented since the last call, oldest first (what a frame sent, and in what
+  // order, which the kept frame alone cannot tell).
+  std::vector<RECT> TakePresented() { return std::exchange(presented, {}); }
   const std::vector<RecordedMessageBox>& MessageBoxes() const { return boxes; }
   const std::string& WindowTitle() const { return title; }
   RECT WindowRect() const { return windowRect; }
@@ -127,6 +131,8 @@ class HeadlessPlatform final : public Platform {
   std::uint32_t endAt = 0;
   bool endPosted = false;
   FrameStore frame;
+  std::vector<RECT> presented;
+  void KeepPresented(const RECT* rects, int count);
   std::vector<RecordedMessageBox> boxes;
   std::deque<int> answers;
   int shotFailures = 0;
