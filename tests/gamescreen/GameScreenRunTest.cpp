@@ -350,5 +350,51 @@ TEST(GameScreenRun, AnOpeningMovieEndsByItselfAndTheStoryGoesOn) {
   EXPECT_GT(TextRight(run.Shot("after.png")), 0);
 }
 
+// A press and its release in the same millisecond (a touchpad tap, a key struck fast) are one
+// input, taken once: on the title, on a message being typed and on a choice.
+TEST(GameScreenRun, APressReleasedInTheSameMillisecondIsTakenOnce) {
+  struct Case {
+    const char* name;
+    std::string press, release;
+    bool hides;  // the window goes (right button, Space); otherwise typing is finished
+  };
+  const Case cases[] = {
+      {"click", "down left 100 300", "up left", false},
+      {"right click", "down right 100 300", "up right", true},
+      {"Enter", "keydown RETURN", "keyup RETURN", false},
+      {"Space", "keydown SPACE", "keyup SPACE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The new game by a tap on its button, then the same tap on the first message while it is
+    // being typed: taken once, it finishes the message or hides the window, and no more.
+    Script s;
+    s.text = "at 7000 down left 400 428\nat 7000 up left\n";
+    s.After(100, c.press).After(0, c.release).After(100, "shot message.png");
+    s.After(100, "quit");
+    GameRun run = Play("tap", s);
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Picture message = run.Shot("message.png");
+    EXPECT_TRUE(ShowsGameScreen(message) || c.hides) << "the tap on the title started a game";
+    if (c.hides) {
+      EXPECT_LT(TextRight(message), 0) << "the window is hidden";
+    } else {
+      EXPECT_TRUE(SpeakerShown(message)) << "the message is still the first one";
+      EXPECT_GT(TextRight(message), kFullFirstMessage) << "and typed out at once";
+    }
+  }
+  // On a choice: a tap on the second line takes its branch.
+  ASSERT_FALSE(ChoiceGame().empty()) << "the choice story did not compile";
+  Script s;
+  s.text = "at 7000 down left 400 428\nat 7000 up left\n";
+  s.After(200, "key CONTROL").After(100, "down left 400 325").After(0, "up left");
+  s.After(1500, "shot after.png").After(100, "quit");
+  GameRun run = Play("tap-choice", s, ChoiceGame());
+  ASSERT_EQ(run.code, 0) << run.output;
+  const int right = TextRight(run.Shot("after.png"));
+  EXPECT_GT(right, 0);
+  EXPECT_LT(right, 150) << "the second branch's short message";
+}
+
 }  // namespace
 }  // namespace kestra::test

@@ -596,6 +596,16 @@ TEST(StageText, TextOutDrawsKeyedTextOntoTheBackSurface) {
   EXPECT_GT(changed, 20);            // the letters
   EXPECT_EQ(outside, 0);             // nothing beyond the rectangle
   EXPECT_LT(changed, 300 * 40 / 2);  // and the key colour lets the rest through
+  // The canvas draws 20-pixel bold text with a shadow, also after TextInit made it anew.
+  const TextStyleRecord& font = r.stage->TextCanvas()->DefaultStyle().font;
+  EXPECT_EQ(font.font.lfHeight, 20);
+  EXPECT_EQ(font.font.lfWidth, 10);
+  EXPECT_EQ(font.shadow, 1);
+  EXPECT_EQ(font.bold, 1);
+  int shadow = 0;
+  for (int y = 100; y < 140; ++y)
+    for (int x = 100; x < 400; ++x) shadow += r.fx.At(r.fx.back, x, y) == r.Native(RGB(0, 0, 0));
+  EXPECT_GT(shadow, 10) << "the black shadow beside the white letters";
 }
 
 // Choices
