@@ -69,10 +69,11 @@ constexpr const char kPackUsage[] =
     "usage: kestra-tool pack ARCHIVE FILE|FOLDER...\n"
     "\n"
     "Builds the pack archive ARCHIVE (for example v2_gra.pck) from the given files, and from the\n"
-    "files directly inside each given folder (sub-folders are skipped). Members are named after\n"
-    "their file names without any folder; two names that differ only in letter case are refused,\n"
-    "since the engine could only ever find the first. The archive is written next to its final\n"
-    "name and renamed into place when complete, so a failed pack leaves no partial archive.\n";
+    "files directly inside each given folder (sub-folders, pipes and devices are skipped).\n"
+    "Members are named after their file names without any folder; two names that differ only in\n"
+    "letter case are refused, since the engine could only ever find the first. The archive is\n"
+    "written next to its final name and renamed into place when complete, so a failed pack\n"
+    "leaves no partial archive.\n";
 
 int Pack(int argc, char** argv) {
   if (argc < 3) {
@@ -116,10 +117,22 @@ int Pack(int argc, char** argv) {
                        JoinPath(arg, e.name).c_str());
           continue;
         }
+        // A named pipe or device in the folder is no member: reading one could wait forever.
+        if (!e.isRegular) {
+          std::fprintf(stderr,
+                       "kestra-tool pack: skipping '%s': not a regular file (a named pipe, device "
+                       "or socket)\n",
+                       JoinPath(arg, e.name).c_str());
+          continue;
+        }
         std::string path = JoinPath(arg, e.name);
         if (isArchive(path) || path == archive + ".part") continue;
         addFile(path);
       }
+    } else if (!info.isRegular) {
+      std::fprintf(stderr, "kestra-tool pack: '%s': %s\n", arg.c_str(),
+                   FileResultText(FileResult::kNotRegularFile));
+      failed = true;
     } else {
       addFile(arg);
     }

@@ -26,7 +26,11 @@ ByteString Join(const ByteString& a, const char* b, const ByteString& c, const c
   return r;
 }
 
-bool CanOpen(const ByteString& path) { return !path.Empty() && FileExists(path.View()); }
+bool CanOpen(const ByteString& path) {
+  return !path.Empty() && QueryFileInfo(path.View()).isRegular;
+}
+
+ByteString Sjis(const char* utf8) { return ByteString(Utf8ToSjis(utf8)); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -92,6 +96,26 @@ void DataLocation::InstallPictureQuery() {
   queryInstalled = true;
 }
 
+void DataLocation::Tell(const ByteString& text) const {
+  ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING);
+}
+
+bool DataLocation::UsableFile(const ByteString& path) const {
+  if (path.Empty()) return false;
+  const FileInfo info = QueryFileInfo(path.View());
+  if (info.isRegular) return true;
+  if (info.exists && !info.isDirectory && toldPaths.insert(std::string(path.View())).second) {
+    // "[path] is not an ordinary file (a named pipe, a device or the like), so it is not read."
+    ByteString text(Sjis("「"));
+    text.Append(path);
+    text.Append(Sjis("」は通常のファイルではない（名前付きパイプやデバイスなど）ため、読み込みま"
+                     "せん。")
+                    .CStr());
+    Tell(text);
+  }
+  return false;
+}
+
 void DataLocation::SetProgramDir(const ByteString& dir) {
   programDir = dir;
   if (programDir.Empty() || programDir.CharAt(programDir.Length() - 1) != '/') {
@@ -122,7 +146,7 @@ ByteString DataLocation::DiscPath(const char* kind, const ByteString& name) cons
 
 void DataLocation::LocateGraphics() {
   ByteString path = Join(programDir, "cg/", graphicsPackName);
-  if (!CanOpen(path)) {
+  if (!UsableFile(path)) {
     path = DiscPath("cg/", graphicsPackName);
     if (path.Empty()) looseGraphics = 1;
   }
@@ -133,7 +157,7 @@ void DataLocation::LocateGraphics() {
 
 ByteString DataLocation::LocateVoices() {
   ByteString path = Join(programDir, "voice/", voicePackName);
-  if (!CanOpen(path)) {
+  if (!UsableFile(path)) {
     path = DiscPath("voice/", voicePackName);
     if (path.Empty()) looseVoices = 1;
   }
@@ -145,8 +169,8 @@ ByteString DataLocation::MusicPath(const ByteString& name, int* found) const {
   if (found) *found = 0;
   if (!IsSafeDataName(name.View())) return ByteString();
   ByteString path = Join(programDir, "bgm/", name);
-  if (!CanOpen(path)) path = DiscPath("bgm/", name);
-  if (!CanOpen(path)) return ByteString();
+  if (!UsableFile(path)) path = DiscPath("bgm/", name);
+  if (!UsableFile(path)) return ByteString();
   if (found) *found = 1;
   return path;
 }
@@ -154,17 +178,23 @@ ByteString DataLocation::MusicPath(const ByteString& name, int* found) const {
 int DataLocation::OpenMovie(const ByteString& name,
                             const std::function<int(const ByteString& path)>& open) const {
   if (!open || !IsSafeDataName(name.View())) return 0;
-  int result = open(Join(programDir, "movie/", name));
+  const ByteString local = Join(programDir, "movie/", name);
+  // A missing movie is the player's business to report; only something unreadable in its place
+  // is told here.
+  int result = 0;
+  if (!QueryFileInfo(local.View()).exists || UsableFile(local)) result = open(local);
   if (result) return result;
   const ByteString disc = DiscPath("movie/", name);
-  if (!disc.Empty()) result = open(disc);
+  if (!disc.Empty() && (!QueryFileInfo(disc.View()).exists || UsableFile(disc))) {
+    result = open(disc);
+  }
   return result;
 }
 
 int DataLocation::LoadLoose(Surface* surface, const ByteString& dir, const ByteString& name,
                             const char* extension) {
   const ByteString path = Join(dir, "", name, extension);
-  if (!FileExists(path.View())) return 0;
+  if (!UsableFile(path)) return 0;
   ImageLoader loader;
   return Ok(loader.LoadFile(surface, path.CStr())) ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -89,9 +90,16 @@ class DataLocation {
   // The thumbnail folder's ".bmp", when there is one apart from cgDir.
   int LoadThumbnail(Surface* surface, const ByteString& name);
 
+  // True for a regular file at path. Anything else there (a named pipe, a device) is never
+  // opened, and the player is told once per path, so a broken installation is named rather than
+  // played silently.
+  bool UsableFile(const ByteString& path) const;
+  void Tell(const ByteString& text) const;
+
   std::unique_ptr<PackArchive> graphicsPack;
   ByteString caption;
   bool queryInstalled = false;
+  mutable std::set<std::string> toldPaths;
 };
 
 // True for a name that stays inside the folder it is joined to.

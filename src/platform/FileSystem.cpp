@@ -120,9 +120,14 @@ std::string ReadWholeText(const char* path) {
 
 // ---- Handles -----------------------------------------------------------------------------------
 
-OsFile OsOpen(const char* path, OsOpenMode mode) {
+OsFile OsOpen(const char* path, OsOpenMode mode, OsOpenError* error) {
+  OsOpenError ignored;
+  OsOpenError& why = error ? *error : ignored;
+  why = OsOpenError::kFailed;
   if (!path) return kNoFile;
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK, opening a named pipe waits until somebody opens its other end: a pipe in
+  // place of a game file would hang the engine. Regular files are not affected by the flag.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OsOpenMode::kReadWriteTruncate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -145,13 +150,24 @@ OsFile OsOpen(const char* path, OsOpenMode mode) {
   do {
     fd = ::open(resolved.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kNoFile;
-  // A folder opens fine for reading on POSIX but is never a file to the engine.
+  if (fd < 0) {
+    // A pipe opened for writing with nobody reading it fails at once with ENXIO.
+    if (errno == ENXIO) why = OsOpenError::kNotRegular;
+    return kNoFile;
+  }
+  // A folder opens fine for reading on POSIX but is never a file to the engine; pipes, devices
+  // and sockets are no game data either.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    if (known && !S_ISDIR(st.st_mode)) why = OsOpenError::kNotRegular;
     ::close(fd);
     return kNoFile;
   }
+  // Reads and writes of the open file block as usual.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  why = OsOpenError::kNone;
   return fd;
 }
 
@@ -315,6 +331,7 @@ FileInfo QueryFileInfo(std::string_view path) {
   if (::stat(resolved.c_str(), &st) != 0) return info;
   info.exists = true;
   info.isDirectory = S_ISDIR(st.st_mode);
+  info.isRegular = S_ISREG(st.st_mode);
   info.readOnly = ::access(resolved.c_str(), W_OK) != 0;
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.modifiedSeconds = static_cast<std::int64_t>(st.st_mtime);
@@ -365,9 +382,12 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
     if (name == "." || name == ".." || !MatchWildcard(pattern, name)) continue;
     DirEntry entry;
     entry.name = std::string(name);
+    const std::string full = JoinPath(resolved, name);
     struct stat st;
-    if (::stat(JoinPath(resolved, name).c_str(), &st) == 0) {
+    if (::lstat(full.c_str(), &st) == 0) entry.isSymlink = S_ISLNK(st.st_mode);
+    if (::stat(full.c_str(), &st) == 0) {
       entry.isDirectory = S_ISDIR(st.st_mode);
+      entry.isRegular = S_ISREG(st.st_mode);
       entry.size = static_cast<std::uint64_t>(st.st_size);
     }
     out.push_back(std::move(entry));

@@ -24,8 +24,16 @@ enum class OsOpenMode {
   kReadShared,         // read only, for several readers at once; fails when missing
 };
 
-// Opens after resolving the path with ResolvePath. Returns kNoFile on failure.
-OsFile OsOpen(const char* path, OsOpenMode mode);
+// Why an open failed.
+enum class OsOpenError {
+  kNone,
+  kFailed,      // missing, not permitted, or a folder (which is never a file to the engine)
+  kNotRegular,  // a named pipe, device or socket: never game data, and opening one could block
+};
+
+// Opens after resolving the path with ResolvePath. Returns kNoFile on failure, with the reason in
+// `error` when given. Only regular files are opened; the open itself never waits on a pipe.
+OsFile OsOpen(const char* path, OsOpenMode mode, OsOpenError* error = nullptr);
 // Full transfers: retries interrupted and partial calls until count bytes moved or the file ended.
 // The bytes moved, or -1 on an error.
 std::int64_t OsRead(OsFile file, void* buffer, std::size_t count);
@@ -66,14 +74,15 @@ bool MatchWildcard(std::string_view pattern, std::string_view name);
 struct FileInfo {
   bool exists = false;
   bool isDirectory = false;
-  bool readOnly = false;  // the process may not write it
+  bool isRegular = false;  // neither a folder nor a pipe, device or socket
+  bool readOnly = false;   // the process may not write it
   std::uint64_t size = 0;
   std::int64_t modifiedSeconds = 0;  // since the Unix epoch
 };
 
 // All of these resolve their paths like ResolvePath.
 FileInfo QueryFileInfo(std::string_view path);
-bool FileExists(std::string_view path);  // a regular file
+bool FileExists(std::string_view path);  // anything but a folder (see FileInfo::isRegular)
 bool DirectoryExists(std::string_view path);
 bool RemoveFile(std::string_view path);
 // Replaces `to` when it exists.
@@ -84,6 +93,9 @@ bool MakeDirectory(std::string_view path);
 struct DirEntry {
   std::string name;
   bool isDirectory = false;
+  bool isRegular = false;
+  bool isSymlink =
+      false;  // the entry itself is a symbolic link (the other fields describe its target)
   std::uint64_t size = 0;
 };
 

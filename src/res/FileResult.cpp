@@ -71,6 +71,10 @@ const char* FileResultText(FileResult r) {
       return "the PNG library could not be set up";
     case 33:
       return "picture data damaged or truncated";
+    case 34:
+      return "not a regular file (a named pipe, device or socket)";
+    case 35:
+      return "larger than any file of its kind can be";
     default:
       return "unknown result";
   }

@@ -56,6 +56,10 @@ enum class FileResult : std::int32_t {
   kPngSetupFailed = 32,
   // A picture whose header and data disagree (truncated, sizes past the data, a PNG error).
   kPictureDamaged = 33,
+  // A pipe, device or socket where a file was expected.
+  kNotRegularFile = 34,
+  // A file larger than any file of its kind can be; refused before it is read.
+  kFileTooLarge = 35,
 };
 
 constexpr std::int32_t Code(FileResult r) { return static_cast<std::int32_t>(r); }

@@ -11,8 +11,11 @@ FileStream::~FileStream() {
 FileResult FileStream::OpenWith(const char* name, OsOpenMode mode) {
   Close();
   if (!name) return FileResult::kNullArgument;
-  OsFile file = OsOpen(name, mode);
-  if (file == kNoFile) return FileResult::kOpenFailed;
+  OsOpenError why = OsOpenError::kNone;
+  OsFile file = OsOpen(name, mode, &why);
+  if (file == kNoFile) {
+    return why == OsOpenError::kNotRegular ? FileResult::kNotRegularFile : FileResult::kOpenFailed;
+  }
   handle = file;
   position = 0;
   return FileResult::kOk;

@@ -12,7 +12,8 @@ namespace kestra {
 // One OS call per Read or Write, no buffering. Every open first closes whatever is open (through
 // Close, so a derived close runs too). The position counts what this object moved, so Tell is
 // cheap; files of 4 GiB or more are not supported. Paths are resolved by the files layer: '\'
-// separators and letter case that differs from the disk are accepted.
+// separators and letter case that differs from the disk are accepted. Only regular files open: a
+// named pipe, device or socket gives 34 at once instead of an open that could wait forever.
 class FileStream {
  public:
   FileStream() = default;

@@ -1,9 +1,17 @@
 // FileStream, NamedFile and SharedReadFile: open modes, eof, seeks and the block operations.
 #include "res/FileStream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
 
 #include "common/TestPaths.h"
+#include "res/MemoryFile.h"
 #include "res/NamedFile.h"
 
 namespace kestra {
@@ -109,6 +117,53 @@ TEST(FileStream, FolderIsNotAFile) {
   std::string dir = ScratchDir("folder");
   FileStream f;
   EXPECT_EQ(f.OpenRead(dir.c_str()), FileResult::kOpenFailed);
+}
+
+// A named pipe in place of a game file once hung the engine in open(), which waits for the
+// pipe's other end. Each open runs on a helper thread; one still waiting after a few seconds is
+// freed by opening the other end here, and the case fails.
+TEST(FileStream, NamedPipesAndDevicesAreRefusedAtOnceInEveryOpenMode) {
+  const std::string dir = ScratchDir("pipe");
+  const std::string pipe = dir + "/v2_sce.dat";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* mode;
+    std::function<FileResult(const char*)> open;
+  };
+  const Case cases[] = {
+      {"OpenRead", [](const char* p) { return FileStream().OpenRead(p); }},
+      {"OpenWrite", [](const char* p) { return FileStream().OpenWrite(p); }},
+      {"OpenNew", [](const char* p) { return FileStream().OpenNew(p); }},
+      {"OpenAlways", [](const char* p) { return FileStream().OpenAlways(p); }},
+      {"SharedReadFile", [](const char* p) { return SharedReadFile().OpenAlways(p); }},
+      {"LoadFrom", [](const char* p) { return MemoryFile().LoadFrom(p, 0); }},
+  };
+  for (const Case& c : cases) {
+    auto opened = std::async(std::launch::async, c.open, pipe.c_str());
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      const int other = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+      opened.wait();
+      ::close(other);
+      ADD_FAILURE() << c.mode << " waited on the pipe";
+      continue;
+    }
+    EXPECT_EQ(opened.get(), FileResult::kNotRegularFile) << c.mode;
+  }
+  // A device is no game file either; it is refused the same way, not read.
+  EXPECT_EQ(FileStream().OpenRead("/dev/zero"), FileResult::kNotRegularFile);
+  EXPECT_EQ(FileStream().OpenRead(dir.c_str()), FileResult::kOpenFailed);
+  OsOpenError why = OsOpenError::kNone;
+  EXPECT_EQ(OsOpen(pipe.c_str(), OsOpenMode::kRead, &why), kNoFile);
+  EXPECT_EQ(why, OsOpenError::kNotRegular);
+  EXPECT_EQ(OsOpen((dir + "/missing").c_str(), OsOpenMode::kRead, &why), kNoFile);
+  EXPECT_EQ(why, OsOpenError::kFailed);
+  // Regular files open as before, and reads of them block as usual.
+  WriteFileBytes(dir + "/real.dat", "abc");
+  FileStream f;
+  ASSERT_EQ(f.OpenRead((dir + "/real.dat").c_str()), FileResult::kOk);
+  char b[3];
+  ASSERT_EQ(f.Read(b, 3), FileResult::kOk);
+  EXPECT_EQ(f.Tell(), 3u);
 }
 
 TEST(FileStream, PathsWithBackslashesAndOtherCaseAreFound) {

@@ -1,5 +1,6 @@
 // kestra-tool pack, list, unpack, scramble and unscramble, run as the real binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <random>
@@ -19,9 +20,10 @@ using test::RunCommand;
 using test::ScratchDir;
 using test::WriteFileBytes;
 
+// Under a time limit: a tool that waits on a pipe or a huge allocation fails instead of hanging.
 std::string Tool(const std::string& args, std::string* output = nullptr, int* status = nullptr) {
   std::string out;
-  int rc = RunCommand(std::string(KESTRA_TOOL_BIN) + " " + args, &out);
+  int rc = RunCommand("timeout -k 5 120 " + std::string(KESTRA_TOOL_BIN) + " " + args, &out);
   if (status) *status = rc;
   if (output) *output = out;
   return out;
@@ -133,6 +135,22 @@ TEST(ArchiveTool, PackRefusesBadInputsAndLeavesNoArchive) {
     EXPECT_FALSE(FileExists(dir + "/a.pck"));
     EXPECT_FALSE(FileExists(dir + "/a.pck.part"));
   }
+}
+
+TEST(ArchiveTool, PackSkipsPipesInAFolderAndRefusesOneNamedOnTheCommandLine) {
+  const std::string dir = ScratchDir("packpipe");
+  ASSERT_TRUE(MakeDirectory(dir + "/src"));
+  WriteFileBytes(dir + "/src/a.cwp", "picture");
+  ASSERT_EQ(::mkfifo((dir + "/src/b.cwp").c_str(), 0600), 0);
+  std::string out;
+  ASSERT_EQ(ToolStatus("pack " + dir + "/x.pck " + dir + "/src", &out), 0) << out;
+  EXPECT_NE(out.find("skipping '" + dir + "/src/b.cwp': not a regular file"), std::string::npos)
+      << out;
+  ASSERT_EQ(ToolStatus("list " + dir + "/x.pck", &out), 0);
+  EXPECT_EQ(out, "a.cwp\t22\t7\n");
+  EXPECT_EQ(ToolStatus("pack " + dir + "/y.pck " + dir + "/src/b.cwp", &out), 1) << out;
+  EXPECT_NE(out.find("b.cwp': not a regular file"), std::string::npos) << out;
+  EXPECT_FALSE(FileExists(dir + "/y.pck"));
 }
 
 TEST(ArchiveTool, EveryCommandHasHelp) {
