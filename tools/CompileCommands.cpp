@@ -57,8 +57,10 @@ int RunDump(int argc, char** argv) {
     return 2;
   }
   std::vector<std::uint8_t> file;
-  if (!LoadBytes(argv[1], file)) {
-    std::fprintf(stderr, "dump: cannot read %s\n", argv[1]);
+  const FileResult read = LoadBytes(argv[1], file, kMaxCompiledFileBytes);
+  if (Failed(read)) {
+    std::fprintf(stderr, "dump: %s\n",
+                 LoadFailure("compiled file", argv[1], read, kMaxCompiledFileBytes).c_str());
     return 1;
   }
   std::vector<std::uint8_t> plain;

@@ -46,9 +46,23 @@ FileResult MemoryFile::SaveTo(const char* name, std::uint32_t count) {
 }
 
 FileResult MemoryFile::LoadFrom(const char* name, std::uint32_t size) {
+  return LoadLimited(name, size, 0xFFFFFFFFu);
+}
+
+FileResult MemoryFile::LoadWhole(const char* name, std::uint32_t limit) {
+  return LoadLimited(name, 0, limit);
+}
+
+FileResult MemoryFile::LoadLimited(const char* name, std::uint32_t size, std::uint32_t limit) {
   FileResult r = OpenRead(name);
   if (Failed(r)) return r;
   if (size == 0) size = Size();
+  // Measured on the open file, so the file read is the file checked.
+  if (size > limit) {
+    Close();
+    Free();
+    return FileResult::kFileTooLarge;
+  }
   Allocate(size);
   if (size != 0 && !buffer) {
     Close();

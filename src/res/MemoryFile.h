@@ -30,6 +30,10 @@ class MemoryFile : public FileStream {
   // Loads size bytes (0: the whole file) from the start of name into a new block. An empty file
   // leaves no block and returns 3; 4 when the block cannot be allocated.
   FileResult LoadFrom(const char* name, std::uint32_t size);
+  // Loads the whole file, as LoadFrom(name, 0), but refuses a file larger than limit bytes (35)
+  // before anything is allocated or read: a size the file claims is checked against what files
+  // of its kind can hold, never believed.
+  FileResult LoadWhole(const char* name, std::uint32_t limit);
   // Copies size bytes into a new block, for readers fed from memory rather than a path.
   FileResult LoadFromMemory(const void* data, std::uint32_t size);
 
@@ -51,6 +55,8 @@ class MemoryFile : public FileStream {
   void SetCursorUnchecked(std::uint32_t pos) { cursor = pos; }
 
  private:
+  FileResult LoadLimited(const char* name, std::uint32_t size, std::uint32_t limit);
+
   std::unique_ptr<std::uint8_t[]> buffer;
   std::uint32_t cursor = 0;
   std::uint32_t capacity = 0;

@@ -159,7 +159,7 @@ void DefineTable::Clear() {
   flowTexts.assign(kFlowEntries, FlowText());
 }
 
-void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* aliases) {
+bool DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* aliases) {
   Clear();
   RecordReader r(plain);
   int mouthGroup = -1;
@@ -167,12 +167,12 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
   auto inRange = [](std::int32_t n, int size) { return n >= 0 && n < size; };
   while (r.More()) {
     std::int32_t type = 0;
-    if (!r.Int(type)) break;
+    if (!r.Int(type)) return false;
     switch (type) {
       case 2: {
         std::int32_t n = 0;
         ByteString name;
-        if (!r.Int(n) || !r.Text(name)) return;
+        if (!r.Int(n) || !r.Text(name)) return false;
         if (inRange(n, kCgNames)) cgNames[n] = Fit(name, AnimationEntry::kNameSize);
         ++cgNameCount;
         break;
@@ -181,7 +181,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       case 6:
       case 9: {
         const std::uint8_t* p = nullptr;
-        if (!r.Block(AnimationEntry::kSize, p)) return;
+        if (!r.Block(AnimationEntry::kSize, p)) return false;
         AnimationEntry e = AnimationEntry::Deserialize(p);
         if (type == 3) {
           if (blinkEntries.size() < kEntries) blinkEntries.push_back(std::move(e));
@@ -206,7 +206,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       }
       case 4: {
         for (auto& v : blinkTiming) {
-          if (!r.Int(v)) return;
+          if (!r.Int(v)) return false;
         }
         break;
       }
@@ -217,7 +217,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       case 8: {
         std::int32_t n = 0;
         ByteString name;
-        if (!r.Int(n) || !r.Text(name)) return;
+        if (!r.Int(n) || !r.Text(name)) return false;
         if (type == 7) {
           mouthGroup = n;
           if (inRange(n, kMouthGroups)) mouthGroups[n].name = Fit(name, 120);
@@ -228,11 +228,11 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
         break;
       }
       case 10:
-        if (!r.Int(language)) return;
+        if (!r.Int(language)) return false;
         break;
       case 11: {
         std::int32_t f = 0, a = 0, b = 0, kind = 0;
-        if (!r.Int(f) || !r.Int(a) || !r.Int(b) || !r.Int(kind)) return;
+        if (!r.Int(f) || !r.Int(a) || !r.Int(b) || !r.Int(kind)) return false;
         if (!inRange(f, kFlowEntries)) break;
         if (flowPoints[f].used) {
           ByteString text = diag::Sjis("フローシステムのフラグ設定が重複しています(FlagNo:");
@@ -256,7 +256,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       case 12: {
         std::int32_t n = 0;
         ByteString t[3];
-        if (!r.Int(n) || !r.Text(t[0]) || !r.Text(t[1]) || !r.Text(t[2])) return;
+        if (!r.Int(n) || !r.Text(t[0]) || !r.Text(t[1]) || !r.Text(t[2])) return false;
         if (inRange(n, kFlowEntries)) {
           flowTexts[n].texts[0] = Fit(t[0], 80);
           flowTexts[n].texts[1] = Fit(t[1], 300);
@@ -266,7 +266,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       }
       case 13: {
         const std::uint8_t* p = nullptr;
-        if (!r.Block(kAliasNameSize + kAliasReplacementSize, p)) return;
+        if (!r.Block(kAliasNameSize + kAliasReplacementSize, p)) return false;
         if (aliases) {
           aliases->AddAlias(FixedText(p, kAliasNameSize),
                             FixedText(p + kAliasNameSize, kAliasReplacementSize));
@@ -276,7 +276,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       case 14: {
         std::int32_t n = 0;
         ByteString title, description;
-        if (!r.Int(n) || !r.Text(title) || !r.Text(description)) return;
+        if (!r.Int(n) || !r.Text(title) || !r.Text(description)) return false;
         if (inRange(n, kMemoryTexts)) {
           memoryTexts[n].title = Fit(title, 400);
           memoryTexts[n].description = Fit(description, 400);
@@ -287,7 +287,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
       case 15: {
         std::int32_t n = 0;
         ByteString text;
-        if (!r.Int(n) || !r.Text(text)) return;
+        if (!r.Int(n) || !r.Text(text)) return false;
         if (inRange(n, kSystemMessages)) systemMessages[n] = Fit(ReplaceLineBreakMarks(text), 270);
         break;
       }
@@ -295,6 +295,7 @@ void DefineTable::ReadRecords(std::span<const std::uint8_t> plain, AliasTable* a
         break;  // unknown record types are skipped four bytes at a time
     }
   }
+  return true;
 }
 
 int DefineTable::LoadDefine(const std::string& baseName, int runMode, const std::string& dataDir,
@@ -309,26 +310,58 @@ int DefineTable::LoadDefine(const std::string& baseName, int runMode, const std:
   const std::string compiledPath = JoinPath(dataDir, baseName + ".dat");
   std::vector<std::uint8_t> source;
   bool compiled = false;
-  if ((runMode == 2 || runMode == 3 || runMode == 4) && LoadBytes(sourcePath, source)) {
-    // A log left by an earlier run would mix with this run's alias warnings.
-    CompileLog log(JoinPath(dataDir, "compile.log"));
-    log.Reset();
-    int ok = CompileDefine(source, dataDir, baseName, aliases, log, writePlain);
-    compiled = true;
-    if (compiledOut) *compiledOut = true;
-    if (!ok) {
-      if (reason) *reason = "cannot write " + compiledPath;
+  if (runMode == 2 || runMode == 3 || runMode == 4) {
+    const FileResult read = LoadBytes(sourcePath, source, kMaxSourceBytes);
+    // A source that is there but cannot be read must not leave an older compiled file in play.
+    if (Failed(read) && read != FileResult::kOpenFailed) {
+      if (reason) *reason = LoadFailure("define source", sourcePath, read, kMaxSourceBytes);
       return 0;
     }
-    if (runMode == 4) return 0;
+    if (Ok(read)) {
+      // A log left by an earlier run would mix with this run's alias warnings.
+      CompileLog log(JoinPath(dataDir, "compile.log"));
+      log.Reset();
+      int ok = CompileDefine(source, dataDir, baseName, aliases, log, writePlain);
+      compiled = true;
+      if (compiledOut) *compiledOut = true;
+      if (!ok) {
+        if (reason) *reason = "cannot write " + compiledPath;
+        return 0;
+      }
+      if (runMode == 4) return 0;
+    }
   }
   std::vector<std::uint8_t> file;
   std::vector<std::uint8_t> plain;
-  // The compile already added this file's aliases; a second copy would only use capacity.
-  if (LoadBytes(compiledPath, file) && UnscrambleBytes(file, plain)) {
-    ReadRecords(plain, compiled ? nullptr : &aliases);
-  } else {
-    Clear();
+  Clear();
+  const FileResult read = LoadBytes(compiledPath, file, kMaxCompiledFileBytes);
+  // A missing file is a game without CG names, captions and system messages, as designed; one
+  // that is there but unusable is told, naming it, and the game goes on with what could be read.
+  const char* problem = nullptr;
+  if (read == FileResult::kNotRegularFile) {
+    problem = "通常のファイルではありません（名前付きパイプやデバイスなど）";
+  } else if (read == FileResult::kFileTooLarge) {
+    problem = "定義ファイルとしては大きすぎます";
+  } else if (Failed(read) && read != FileResult::kOpenFailed) {
+    problem = "読み込めません";
+  } else if (Ok(read) && !UnscrambleBytes(file, plain)) {
+    problem = file.empty() ? "空のファイルです" : "定義ファイルの形式ではありません";
+  } else if (Ok(read) && !ReadRecords(plain, compiled ? nullptr : &aliases)) {
+    // The compile already added this file's aliases; a second copy would only use capacity.
+    problem = "途中で切れています。読めたところまでを使います";
+  }
+  if (problem) {
+    // "The define file [path] could not be used: [problem]."
+    ByteString text = diag::Sjis("定義ファイル「");
+    text.Append(diag::Sjis(compiledPath));
+    text.Append(diag::Sjis("」："));
+    text.Append(diag::Sjis(problem));
+    text.Append(diag::Sjis("。"));
+    if (messageBox) {
+      messageBox(text, ByteString("SYSTEM"));
+    } else {
+      ShowMessageBox(text, ByteString("SYSTEM"), MB_OK | MB_ICONWARNING);
+    }
   }
   return 1;
 }

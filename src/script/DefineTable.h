@@ -93,8 +93,9 @@ class DefineTable {
                     bool writePlain = false);
 
   // Reads a plain record stream into the tables. Records that do not fit the stream end the
-  // reading; indexes outside the tables are skipped. Aliases go to `aliases` when not null.
-  void ReadRecords(std::span<const std::uint8_t> plain, AliasTable* aliases);
+  // reading (false: the stream is damaged, and what came before it is kept); indexes outside the
+  // tables are skipped. Aliases go to `aliases` when not null.
+  bool ReadRecords(std::span<const std::uint8_t> plain, AliasTable* aliases);
   void Clear();
 
   const AnimationEntry* FindBlink(const ByteString& name) const;

@@ -2,6 +2,7 @@
 #include "script/ScenarioFile.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/FileSystem.h"
 #include "res/AtomicFile.h"
@@ -115,15 +116,36 @@ bool SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   return Ok(AtomicWriteFile(path, bytes.data(), bytes.size()));
 }
 
-bool LoadBytes(const std::string& path, std::vector<std::uint8_t>& out) {
+FileResult LoadBytes(const std::string& path, std::vector<std::uint8_t>& out, std::uint32_t limit) {
   out.clear();
-  if (!FileExists(path)) return false;
   MemoryFile file;
-  FileResult r = file.LoadFrom(path.c_str(), 0);
-  if (r == FileResult::kNullArgument && file.Capacity() == 0) return true;  // an empty file
-  if (Failed(r)) return false;
-  out.assign(file.Data(), file.Data() + file.Capacity());
-  return true;
+  FileResult r = file.LoadWhole(path.c_str(), limit);
+  if (r == FileResult::kNullArgument && file.Capacity() == 0) return FileResult::kOk;  // empty
+  if (Failed(r)) return r;
+  try {
+    out.assign(file.Data(), file.Data() + file.Capacity());
+  } catch (const std::bad_alloc&) {
+    return FileResult::kOutOfMemory;
+  }
+  return FileResult::kOk;
+}
+
+std::string LoadFailure(const char* kind, const std::string& path, FileResult result,
+                        std::uint32_t limit) {
+  const std::string what = std::string(kind) + " " + path;
+  switch (result) {
+    case FileResult::kOpenFailed:
+      return what + (DirectoryExists(path) ? " is a folder, not a file" : " not found");
+    case FileResult::kNotRegularFile:
+      return what + " is not a regular file (a named pipe, device or socket)";
+    case FileResult::kFileTooLarge:
+      return what + " is larger than any " + kind + " can be (at most " + std::to_string(limit) +
+             " bytes)";
+    case FileResult::kOutOfMemory:
+      return what + " cannot be read: out of memory";
+    default:
+      return what + " cannot be read: " + FileResultText(result);
+  }
 }
 
 }  // namespace kestra

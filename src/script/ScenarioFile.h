@@ -8,12 +8,22 @@
 #include <vector>
 
 #include "res/ByteString.h"
+#include "res/FileResult.h"
 
 namespace kestra {
 
 constexpr int kMaxLoadedLabels = 3999;
 constexpr int kMaxLoadedTexts = 49999;
 constexpr int kMaxLineMapEntries = 50000;
+// The largest files the loaders read. The compiler writes a compiled scenario or define file of
+// at most 3,000,000 plain bytes (the scrambled form adds a 20-byte header) and a line map of at
+// most 3,000,000 bytes; sources are text of a few megabytes at most.
+constexpr std::uint32_t kMaxCompiledFileBytes = 3000000 + 20;
+constexpr std::uint32_t kMaxLineMapBytes = 3000000;
+constexpr std::uint32_t kMaxSourceBytes = 64u << 20;
+// The smallest compiled scenario: the 12-byte header, the end command and the two empty tables'
+// closing bytes, in the 20-byte scrambled form.
+constexpr std::uint32_t kMinCompiledScenarioBytes = 20 + 12 + 3;
 
 struct ScenarioTables {
   std::uint32_t labelTable = 0;  // L
@@ -47,6 +57,13 @@ bool LooksScrambled(std::span<const std::uint8_t> file);
 
 // Whole-file helpers over the file layer: crash-safe writes, reads into memory.
 bool SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes);
-bool LoadBytes(const std::string& path, std::vector<std::uint8_t>& out);
+// Reads a whole file of at most `limit` bytes (an empty file gives an empty `out`). On failure
+// the file layer's code: 13 when missing, 34 for a pipe or device, 35 when larger than `limit`
+// (refused before anything is read), 4 out of memory.
+FileResult LoadBytes(const std::string& path, std::vector<std::uint8_t>& out, std::uint32_t limit);
+// A one-line reason for a failed LoadBytes of a file of this kind ("compiled scenario",
+// "define file"), naming the path.
+std::string LoadFailure(const char* kind, const std::string& path, FileResult result,
+                        std::uint32_t limit);
 
 }  // namespace kestra

@@ -89,11 +89,13 @@ ScenarioLoadResult LoadScenario(const std::string& baseName, int runMode,
   };
 
   std::vector<std::uint8_t> source;
-  const bool haveSource = LoadBytes(sourcePath, source);
+  const FileResult sourceRead = LoadBytes(sourcePath, source, kMaxSourceBytes);
+  const bool haveSource = Ok(sourceRead);
   if (runMode == 2 || runMode == 3) {
     if (!haveSource) {
-      if (runMode == 2) {
-        r.reason = "scenario source " + sourcePath + " not found";
+      // A source that is there but cannot be read is never a reason to play a stale file.
+      if (runMode == 2 || sourceRead != FileResult::kOpenFailed) {
+        r.reason = LoadFailure("scenario source", sourcePath, sourceRead, kMaxSourceBytes);
         return r;
       }
     } else {
@@ -111,13 +113,30 @@ ScenarioLoadResult LoadScenario(const std::string& baseName, int runMode,
   }
 
   std::vector<std::uint8_t> file;
-  if (!LoadBytes(compiledPath, file) || file.empty()) {
-    r.reason = "compiled scenario " + compiledPath + " not found";
+  const FileResult read = LoadBytes(compiledPath, file, kMaxCompiledFileBytes);
+  const std::string what = "compiled scenario " + compiledPath;
+  if (Failed(read)) {
+    r.reason = LoadFailure("compiled scenario", compiledPath, read, kMaxCompiledFileBytes);
+    return r;
+  }
+  if (file.empty()) {
+    r.reason = what + " is empty (0 bytes)";
     return r;
   }
   // A file that is not in the scrambled form would leave nothing to run; say so now.
+  if (!LooksScrambled(file)) {
+    r.reason = what + " is not a compiled scenario: it does not begin with the 20-byte header " +
+               "of the engine's scrambled files";
+    return r;
+  }
+  if (file.size() < kMinCompiledScenarioBytes) {
+    r.reason = what + " is cut short: " + std::to_string(file.size()) +
+               " bytes, less than the smallest compiled scenario (" +
+               std::to_string(kMinCompiledScenarioBytes) + " bytes)";
+    return r;
+  }
   if (!UnscrambleBytes(file, scenario.commands)) {
-    r.reason = "compiled scenario " + compiledPath + " is not a compiled scenario";
+    r.reason = what + " cannot be unscrambled";
     return r;
   }
   if (options.prepareStage && !options.prepareStage()) {
@@ -132,7 +151,7 @@ ScenarioLoadResult LoadScenario(const std::string& baseName, int runMode,
   scenario.debugMode = (runMode == 1 || runMode == 5 || runMode == 6) ? 1 : 0;
   if (scenario.debugMode) {
     std::vector<std::uint8_t> map;
-    if (LoadBytes(JoinPath(options.dataDir, kLineMapName), map))
+    if (Ok(LoadBytes(JoinPath(options.dataDir, kLineMapName), map, kMaxLineMapBytes)))
       scenario.lineMap = ReadLineMap(map);
     if (haveSource) {
       bool tooMany = false;

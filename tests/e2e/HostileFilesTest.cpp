@@ -45,7 +45,10 @@ TEST(HostileFiles, NamedPipesInPlaceOfGameFilesAreNamedAndNeverWaitedOn) {
     const char* said;  // UTF-8, in the output beside the file's name
   };
   const Case cases[] = {
-      // Each is told and the game plays on without it.
+      // Without its story the game cannot start.
+      {"v2_sce.dat", 1, "is not a regular file (a named pipe, device or socket)"},
+      // The rest is told and the game plays on without it.
+      {"v2_define.dat", 0, "通常のファイルではありません"},
       {"cg/v2_gra.pck", 0, "通常のファイルではない"},
       {"voice/v2_wave.pck", 0, "通常のファイルではない"},
       {"bgm/03.eog", 0, "通常のファイルではない"},

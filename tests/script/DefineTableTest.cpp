@@ -240,6 +240,48 @@ TEST(DefineLoad, RunModes) {
   EXPECT_EQ(none.CgNameCount(), 0);
 }
 
+TEST(DefineLoad, AFileThatCannotBeReadIsToldNamingItAndTheGameGoesOn) {
+  const std::string dir = ScratchDir("damaged-define");
+  auto scrambled = [](const Bytes& plain) {
+    std::vector<std::uint8_t> file;
+    ScrambleBytes(plain.v, file);
+    return std::string(file.begin(), file.end());
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* told;  // UTF-8; empty: nothing is told
+    int cgNames;       // CG names read before the damage
+  };
+  const Case cases[] = {
+      {"whole", scrambled(Bytes().i32(2).i32(0).str("ev1")), "", 1},
+      {"cut in a record", scrambled(Bytes().i32(2).i32(0).str("ev1").i32(2).i32(1).u8('e')),
+       "途中で切れています", 1},
+      {"not scrambled", "FCGNS ev1", "定義ファイルの形式ではありません", 0},
+      {"empty", "", "空のファイルです", 0},
+      {"too large", std::string(kMaxCompiledFileBytes + 1, '\0'), "大きすぎます", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.dat", c.bytes));
+    DefineTable t;
+    std::vector<std::string> boxes;
+    t.messageBox = [&](const ByteString& text, const ByteString&) {
+      boxes.push_back(std::string(text.View()));
+    };
+    AliasTable a;
+    EXPECT_EQ(t.LoadDefine("v2_define", 0, dir, a), 1) << c.what;
+    EXPECT_EQ(t.CgNameCount(), c.cgNames) << c.what;
+    if (std::string(c.told).empty()) {
+      EXPECT_TRUE(boxes.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_NE(boxes[0].find(Sjis("定義ファイル「" + dir + "/v2_define.dat」")), std::string::npos)
+        << c.what;
+    EXPECT_NE(boxes[0].find(Sjis(c.told)), std::string::npos) << c.what;
+  }
+}
+
 TEST(DefineLoad, AliasWarningsSurviveOnlyWhenTheScenarioIsNotCompiledAfter) {
   std::string dir = ScratchDir("game");
   ASSERT_TRUE(WriteFileBytes(dir + "/v2_define.txt", "Alias hp f5\r\nAlias hp f6\r\n"));

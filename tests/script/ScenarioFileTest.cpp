@@ -1,8 +1,11 @@
 // The compiled scenario's layout byte for byte, its line map, its loader's checks and run modes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "CompileHelpers.h"
 #include "common/TestPaths.h"
+#include "platform/FileSystem.h"
 #include "script/ScenarioFile.h"
 #include "script/ScenarioLoader.h"
 
@@ -247,6 +250,37 @@ TEST_F(LoaderTest, RefusesFilesThatAreNotCompiledScenarios) {
   ScenarioLoadResult r = Load(0);
   EXPECT_EQ(r.result, 0);
   EXPECT_NE(r.reason.find("damaged"), std::string::npos);
+}
+
+TEST_F(LoaderTest, ACompiledScenarioThatCannotBeOneIsRefusedSayingWhatIsWrong) {
+  std::vector<std::uint8_t> shortPlain;  // a scrambled 4-byte payload: 24 bytes in all
+  ASSERT_TRUE(ScrambleBytes(Bytes().i32(13).v, shortPlain));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", "", "is empty (0 bytes)"},
+      {"text", "not a scenario at all",
+       "is not a compiled scenario: it does not begin with the 20-byte header"},
+      {"24 bytes", std::string(shortPlain.begin(), shortPlain.end()),
+       "is cut short: 24 bytes, less than the smallest compiled scenario (35 bytes)"},
+      // One byte past what the compiler can write is refused before it is read.
+      {"too large", std::string(kMaxCompiledFileBytes + 1, '\0'),
+       "is larger than any compiled scenario can be (at most 3000020 bytes)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir + "/v2_sce.dat", c.bytes));
+    const ScenarioLoadResult r = Load(0);
+    EXPECT_EQ(r.result, 0) << c.what;
+    EXPECT_NE(r.reason.find(dir + "/v2_sce.dat " + c.reason), std::string::npos)
+        << c.what << ": " << r.reason;
+  }
+  std::remove((dir + "/v2_sce.dat").c_str());
+  EXPECT_NE(Load(0).reason.find("v2_sce.dat not found"), std::string::npos);
+  ASSERT_TRUE(MakeDirectory(dir + "/v2_sce.dat"));
+  EXPECT_NE(Load(0).reason.find("v2_sce.dat is a folder, not a file"), std::string::npos);
 }
 
 TEST_F(LoaderTest, PrepareStageSeamCanEndTheProgram) {
