@@ -35,6 +35,10 @@ class AppServices {
   // Bits per pixel of the screen output: 16, or 24 for true colour (the anti-aliasing command
   // needs it).
   virtual int OutputDepth() const { return 24; }
+  // Said by a scene during its step: nothing of its own is due before `time` (engine clock, ms),
+  // so until then only input and the window's other messages need to wake the main loop, not
+  // the 2 ms wake timer. Asked anew at every step; a step that says nothing keeps the timer.
+  virtual void IdleUntil(std::uint32_t /*time*/) {}
 };
 
 // The installed services: GameApp installs itself at Init; tests may install their own.

@@ -177,6 +177,8 @@ void GameApp::Release() {
 int GameApp::SetScene(int id) {
   if (id < 0 || id > ToInt(SceneId::kQuit)) return 0;
   currentScene = id;
+  // What the scene that was current said of its deadlines does not hold for the next one.
+  idleDeadline.reset();
   return 1;
 }
 
@@ -199,11 +201,17 @@ int GameApp::Tick() {
     // The index is read anew before every call: a step that switches scenes and asks to be
     // called again hands that call to the new scene.
     for (Scene* scene = GetScene(currentScene); scene; scene = GetScene(currentScene)) {
+      // Only the step that yields says when it is next due.
+      idleDeadline.reset();
       if (scene->Step() == 0) break;
     }
     Seams().MusicFollowUp();
     if (currentScene == started) return 1;
   }
+}
+
+void GameApp::IdleUntil(std::uint32_t time) {
+  if (!idleDeadline || static_cast<std::int32_t>(time - *idleDeadline) < 0) idleDeadline = time;
 }
 
 void GameApp::InstallScene(int id, std::unique_ptr<Scene> scene) {

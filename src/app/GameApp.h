@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/AppServices.h"
@@ -60,6 +61,10 @@ class GameApp final : public AppServices {
   const ByteString& Title() const override { return title; }
   int RunMode() const override { return runMode; }
   int OutputDepth() const override { return outputDepth; }
+  void IdleUntil(std::uint32_t time) override;
+  // What the last scene step of the last Tick said of its next deadline (IdleUntil); empty when
+  // it said nothing.
+  std::optional<std::uint32_t> IdleDeadline() const { return idleDeadline; }
 
   // The main loop's scene step: runs the current scene until it yields, follows a switch within
   // the same pass. 0 when the current entry is empty (quit), else 1.
@@ -113,6 +118,8 @@ class GameApp final : public AppServices {
 
  private:
   void BuildSceneTable();
+
+  std::optional<std::uint32_t> idleDeadline;
 
   std::unique_ptr<ScreenOutput> screenOutput;
 

@@ -50,6 +50,8 @@ void RunMainLoop(Platform& platform) {
       DispatchMessage(WindowMessage{WM_DESTROY, 0, 0});
     }
     app.Tick();
+    // A scene with nothing due for a while lets the wait sleep past the wake timer's ticks.
+    platform.SetIdleUntil(app.IdleDeadline());
     if (platform.PeekMessage(message)) DispatchMessage(message);
   }
 }

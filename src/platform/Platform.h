@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,11 @@ class Platform {
   virtual void SetTimer(std::uint32_t periodMs) = 0;
   // Periodic WM_STREAM_TICK (the music refill tick); 0 stops it.
   virtual void SetStreamTimer(std::uint32_t periodMs) = 0;
+  // Until `time` (engine clock) the WM_TIMER ticks may be left out: the game has nothing due
+  // before then. Any other message, or a message taken with PeekMessage, ends that early; empty
+  // ends it at once. Backends that keep to the timer exactly (the headless one, whose runs must
+  // repeat tick for tick) ignore it.
+  virtual void SetIdleUntil(std::optional<std::uint32_t> /*time*/) {}
 
   // Input queries.
   virtual bool IsActiveWindow() const = 0;

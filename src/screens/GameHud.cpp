@@ -352,6 +352,23 @@ void GameHud::DrawFrame(BlitSurface* target, const HudFrame& f) {
   DrawGauge(target);
 }
 
+std::optional<std::uint32_t> GameHud::NextChange(const HudFrame& f) const {
+  const std::uint32_t now = Now();
+  if (redrawAnimations) return now;
+  std::optional<std::uint32_t> next = animations.NextChange(now);
+  auto consider = [&](std::uint32_t at) {
+    if (static_cast<std::int32_t>(now - at) >= 0) at = now;
+    if (!next || static_cast<std::int32_t>(at - *next) < 0) next = at;
+  };
+  if (ScreenEffects* fx = hooks.effects; fx && fx->Type() != 0) {
+    // DrawFrame steps the weather once the clock is past its next step.
+    consider(ScreenEffectDelay(fx->Type()) > 0 ? fx->NextStep() + 1 : now);
+  }
+  if (cursorVisible && cursorPicture && f.windowShown) consider(cursorNextFrame);
+  if (gaugeVisible && gaugePicture) consider(gaugeUntil);
+  return next;
+}
+
 GameHud& TheGameHud() {
   static GameHud hud;
   return hud;

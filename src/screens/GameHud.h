@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "res/ByteString.h"
 #include "screens/GameHudAnimations.h"
@@ -104,6 +105,10 @@ class GameHud final : public HudService {
   void DrawAnimations(BlitSurface* target);
   // The game screen's overlays of one frame (see the class comment).
   void DrawFrame(BlitSurface* target, const HudFrame& frame);
+  // The earliest time at which DrawFrame would draw something new: the cursor's next frame, the
+  // gauge's end, the weather's next step, the animations' next change; the present time when
+  // something is due already. Empty when nothing of the overlay moves by itself.
+  std::optional<std::uint32_t> NextChange(const HudFrame& frame) const;
 
   // HudService.
   void BeginCommand() override;

@@ -415,6 +415,35 @@ bool CharacterAnimations::BlinkStandsOnItsLayer(int i) const {
   return l.present && l.picture == blinks[static_cast<std::size_t>(i)].picture;
 }
 
+std::optional<std::uint32_t> CharacterAnimations::NextChange(std::uint32_t now) const {
+  std::optional<std::uint32_t> next;
+  auto consider = [&](std::uint32_t at) {
+    if (TimeReached(now, at)) at = now;
+    if (!next || static_cast<std::int32_t>(at - *next) < 0) next = at;
+  };
+  for (const Loop& l : loops) {
+    if (l.active) consider(TimeReached(now, l.cycleStart) ? l.nextFrameTime : l.cycleStart);
+  }
+  for (const Blink& b : blinks) {
+    if (b.active) consider(b.step < 0 ? b.nextBlink : b.stepEnds);
+  }
+  // A voice ends on its own: a mouth that follows it looks again every display frame. A voice
+  // starts only with its message (or the player's replay key), which steps the screen anyway;
+  // a mouth not showing the frame it wants yet is due at once.
+  constexpr std::uint32_t kVoiceLookMs = 16;
+  const bool speaking = hooks.voicePlaying && hooks.voicePlaying();
+  for (const Mouth& m : mouths) {
+    if (!m.active) continue;
+    if (speaking) {
+      consider(now + kVoiceLookMs);
+      if (m.step >= 0) consider(m.phaseEnds);
+    } else if (m.want != m.shown) {
+      consider(now);
+    }
+  }
+  return next;
+}
+
 // Drawing ----------------------------------------------------------------------------------------
 
 bool CharacterAnimations::AnyShown() const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/WinTypes.h"
 #include "res/ByteString.h"
@@ -136,6 +137,10 @@ class CharacterAnimations {
   void Rest(BlitSurface* target, const RECT& area) { Draw(target, area, false); }
   // True when some frame is drawn on the screen.
   bool AnyShown() const;
+  // The earliest time at which an animation may change what it shows: its next frame, blink or
+  // cycle, or, for a mouth that follows the voice, the next look at whether it is heard. Empty
+  // when nothing is running.
+  std::optional<std::uint32_t> NextChange(std::uint32_t now) const;
 
   // What is on the screen, for tests and the debug views: the frame drawn, or -1 at rest.
   int LoopFrame(int slot) const { return loops[Index(slot, kLoopSlots)].shown; }

@@ -22,6 +22,13 @@ namespace kestra {
 
 using namespace game_screen;
 
+namespace {
+
+// How long the screen lets the main loop sleep when nothing of it moves by itself.
+constexpr std::uint32_t kLongestIdleMs = 1000;
+
+}  // namespace
+
 std::uint32_t GameScreen::Now() const { return TimeGetTime(); }
 
 BlitSurface* GameScreen::Back() const { return TheGameApp().BackBlitSurface(); }
@@ -244,6 +251,36 @@ void GameScreen::CommonEnding() {
   frame.choiceActive = ChoiceActive();
   TheGameHud().DrawFrame(Back(), frame);
   PresentScreen();
+  SayWhenDue(frame);
+}
+
+// Reading at the player's pace, waiting out the story's wait, or at a pause mark or a click wait,
+// the screen changes only when the next character is due, the wait ends or the overlay moves;
+// input wakes the main loop by itself. Auto and skip reading, movies and the dialogs keep the
+// wake timer.
+void GameScreen::SayWhenDue(const HudFrame& frame) {
+  AppServices* app = Services();
+  if (!app || (state != kRunning && state != kScriptWait) || MoviePlaying()) return;
+  if (!Is(mode, GameMode::kNormal) && !Is(mode, GameMode::kPaused) &&
+      !Is(mode, GameMode::kClickWait))
+    return;
+  std::optional<std::uint32_t> due = TheGameHud().NextChange(frame);
+  auto consider = [&](std::uint32_t at) {
+    if (!due || static_cast<std::int32_t>(at - *due) < 0) due = at;
+  };
+  if (state == kScriptWait) {
+    const GameApp& game = TheGameApp();
+    // IsWaiting holds while the clock has not passed waitUntil.
+    consider(game.waitUntil != 0 ? game.waitUntil + 1 : Now());
+  } else if (Is(mode, GameMode::kNormal) && TheMessageWindow().TypingCursor()) {
+    consider(nextTypeAt);
+  }
+  if (due) {
+    app->IdleUntil(*due);
+  } else {
+    // Nothing moves by itself: the stream tick and input wake the loop meanwhile.
+    app->IdleUntil(Now() + kLongestIdleMs);
+  }
 }
 
 void GameScreen::RunChoiceFrame() {

@@ -31,6 +31,8 @@ enum class GameMode : int {
 
 constexpr int ToInt(GameMode m) { return static_cast<int>(m); }
 
+struct HudFrame;
+
 class GameScreen final : public Scene {
  public:
   enum State : int {
@@ -99,6 +101,9 @@ class GameScreen final : public Scene {
   void TakeEvent(int area);
   void LightEvent(int area);
   void CommonEnding();
+  // Tells the shell when this screen is next due (AppServices::IdleUntil), in the states where
+  // only the clock and the player move it.
+  void SayWhenDue(const HudFrame& frame);
   void UpdateSelection();
   void FinishSelection();
 

@@ -1,7 +1,9 @@
 // The scene table: SetScene bounds, Tick's hand-over between scenes, modes and waits.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,52 @@ TEST_F(SceneTableTest, SwitchWithZeroStillGivesTheNewSceneItsStepsInTheSamePass)
   EXPECT_EQ(app.Tick(), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"a.Step", "b.Step"}));
   EXPECT_EQ(seams.followUps, 2);  // the music follow-up after each scene's steps
+}
+
+TEST_F(SceneTableTest, OnlyTheYieldingStepSaysWhenTheSceneIsNextDue) {
+  ScriptedScene* a = Install(2, "a");
+  Install(3, "b");
+  app.currentScene = 2;
+  struct Case {
+    std::function<int()> step;
+    std::optional<std::uint32_t> due;
+  };
+  int calls = 0;
+  const Case cases[] = {
+      // The earliest of what one step says; clock wrap-around counts as later.
+      {[&] {
+         app.IdleUntil(700);
+         app.IdleUntil(600);
+         app.IdleUntil(900);
+         return 0;
+       },
+       600},
+      {[&] {
+         app.IdleUntil(0xFFFFFFF0u);
+         app.IdleUntil(5);
+         return 0;
+       },
+       0xFFFFFFF0u},
+      // A step that asks to run again says nothing for the step after it.
+      {[&] {
+         if (++calls == 1) app.IdleUntil(500);
+         return calls == 1 ? 1 : 0;
+       },
+       std::nullopt},
+      // Nor does the scene handed over to.
+      {[&] {
+         app.IdleUntil(500);
+         app.SetScene(3);
+         return 0;
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    app.currentScene = 2;
+    a->onStep = c.step;
+    app.Tick();
+    EXPECT_EQ(app.IdleDeadline(), c.due);
+  }
 }
 
 TEST_F(SceneTableTest, TickOnTheQuitEntryReturnsZeroAndCallsNothing) {

@@ -312,6 +312,36 @@ TEST_F(SdlWindowTest, BothWindowPathsShowTheSameFrame) {
   EXPECT_EQ(differing, 0u) << "pixels of the logo that the two paths show differently";
 }
 
+// In a real window the waiting message costs what it costs headless: its cursor's frames, at
+// their pace, and nothing else (the wait sleeps between them).
+TEST_F(SdlWindowTest, AWaitingMessageSendsOnlyItsCursorFramesOnTime) {
+  std::string error;
+  ASSERT_TRUE(server.Start("1024x768x24", error)) << error;
+  const std::string trace = dir + "/trace.txt";
+  setenv("KESTRA_TRACE", trace.c_str(), 1);
+  StartKestra("--warp start --max-ms 8000");
+  unsetenv("KESTRA_TRACE");
+  ASSERT_EQ(WaitForExit(40), 0) << ReadFileBytes(dir + "/kestra.log");
+  std::istringstream in(ReadFileBytes(trace));
+  std::string wall, cpu, event, line;
+  int cursorFrames = 0;
+  while (in >> wall >> cpu >> event) {
+    if (event == "present") {
+      int at = 0, x = 0, y = 0, w = 0, h = 0;
+      in >> at >> x >> y >> w >> h;
+      if (at >= 3000 && at < 7000) {
+        EXPECT_LE(w * h, 24 * 24) << "at " << at << " ms: " << x << "," << y << " " << w << "x"
+                                  << h;
+        ++cursorFrames;
+      }
+    }
+    std::getline(in, line);
+  }
+  // One frame every 160 ms: 25 in four seconds, one more or less by where the run began.
+  EXPECT_GE(cursorFrames, 24);
+  EXPECT_LE(cursorFrames, 26);
+}
+
 // The window paths both letterbox a larger window and map the mouse back; auto takes the
 // window surface under Xvfb, which has no GPU to offer.
 class SdlWindowPathTest : public SdlWindowTest,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 
 namespace kestra {
 namespace {
-
 
 std::uintptr_t ButtonState(Uint32 sdlState) {
   std::uintptr_t bits = 0;
@@ -62,6 +62,7 @@ class SdlPlatform final : public Platform {
   void PostMessage(const WindowMessage& message) override { queue.push_back(message); }
   void SetTimer(std::uint32_t periodMs) override;
   void SetStreamTimer(std::uint32_t periodMs) override;
+  void SetIdleUntil(std::optional<std::uint32_t> time) override { idleUntil = time; }
 
   bool IsActiveWindow() const override;
   POINT CursorPos() const override { return cursor; }
@@ -92,6 +93,10 @@ class SdlPlatform final : public Platform {
   void PumpScript();
   // Milliseconds until the next thing due (script, clock limit, tickers); -1 for none.
   int MsUntilDue(std::uint32_t now) const;
+  // Queues the events SDL has read from the display already; true when a message is waiting.
+  bool TakeReadEvents();
+  // Has SDL read what the display sent meanwhile.
+  void ReadDisplay();
   // One SDL event into zero or more messages.
   void Translate(const SDL_Event& event);
   void PushKey(const SDL_KeyboardEvent& key, bool down);
@@ -121,6 +126,9 @@ class SdlPlatform final : public Platform {
   // timer threads: a thread posting events would wake the X server as well on every tick.
   Ticker wakeTicker;
   Ticker streamTicker;
+  // While the game says it has nothing due, the wake ticks before this time are left out.
+  std::optional<std::uint32_t> idleUntil;
+  std::uint32_t lastRead = 0;  // when SDL last read the display
   ScriptedInput script;
   bool endPosted = false;
   std::deque<int> answers;
@@ -264,7 +272,10 @@ int SdlPlatform::MsUntilDue(std::uint32_t now) const {
   };
   if (script.NextTime() != ScriptedInput::kNever) consider(script.NextTime());
   if (options.maxMs && !endPosted) consider(options.maxMs);
-  if (wakeTicker.period) consider(wakeTicker.next);
+  if (wakeTicker.period) {
+    const bool idle = idleUntil && static_cast<std::int32_t>(*idleUntil - wakeTicker.next) > 0;
+    consider(idle ? *idleUntil : wakeTicker.next);
+  }
   if (streamTicker.period) consider(streamTicker.next);
   // Waits are cut at a second, so a clock that jumps cannot hold the loop for long.
   return wait < 0 ? -1 : static_cast<int>(std::min<long long>(wait, 1000));
@@ -311,15 +322,36 @@ void SdlPlatform::PumpScript() {
     endPosted = true;
     queue.push_back(WindowMessage{WM_CLOSE, 0, 0});
   }
-  PumpTicker(wakeTicker, WM_TIMER, now);
+  if (!idleUntil || static_cast<std::int32_t>(now - *idleUntil) >= 0) {
+    PumpTicker(wakeTicker, WM_TIMER, now);
+  }
   PumpTicker(streamTicker, WM_STREAM_TICK, now);
+}
+
+// Looking at the display costs several system calls: the events SDL has already read are taken
+// first, and it is asked to read more only when it has been a while (PeekMessage) or by the wait.
+bool SdlPlatform::TakeReadEvents() {
+  SDL_Event event;
+  while (queue.empty() &&
+         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Translate(event);
+  }
+  return !queue.empty();
+}
+
+void SdlPlatform::ReadDisplay() {
+  SDL_PumpEvents();
+  lastRead = TimeGetTime();
 }
 
 bool SdlPlatform::GetMessage(WindowMessage& out) {
   for (;;) {
     PumpScript();
     SDL_Event event;
-    while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+    if (!TakeReadEvents() && TimeGetTime() != lastRead) {
+      ReadDisplay();
+      TakeReadEvents();
+    }
     ServiceDialogs();
     if (!queue.empty()) {
       out = queue.front();
@@ -332,20 +364,24 @@ bool SdlPlatform::GetMessage(WindowMessage& out) {
     const int frameDelay = dialogWindows.NextFrameDelay();
     if (frameDelay >= 0 && (timeout < 0 || frameDelay < timeout)) timeout = frameDelay;
     if (timeout == 0) continue;
-    if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
-      Translate(event);
-    }
+    const bool got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    lastRead = TimeGetTime();
+    if (got) Translate(event);
   }
 }
 
 bool SdlPlatform::PeekMessage(WindowMessage& out) {
   PumpScript();
-  SDL_Event event;
-  while (queue.empty() && SDL_PollEvent(&event)) Translate(event);
+  if (!TakeReadEvents() && TimeGetTime() != lastRead) {
+    ReadDisplay();
+    TakeReadEvents();
+  }
   ServiceDialogs();
   if (queue.empty()) return false;
   out = queue.front();
   queue.pop_front();
+  // Input taken here reaches the scenes only at their next step, which must not wait.
+  if (out.message != WM_TIMER && out.message != WM_STREAM_TICK) idleUntil.reset();
   return true;
 }
 
