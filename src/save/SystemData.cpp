@@ -45,7 +45,7 @@ void SystemData::ResetSettings() {
 
 ScrambledFile::ReadResult SystemData::Load() { return file.Read(bytes.data()); }
 
-int SystemData::Save() { return Code(file.Write(bytes.data())); }
+int SystemData::Save() { return memoryOnly ? 0 : Code(file.Write(bytes.data())); }
 
 int SystemData::RegisterReplayScene(int n, std::uint32_t position, const SaveRecord& live) {
   using namespace system_data;

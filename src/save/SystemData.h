@@ -89,6 +89,10 @@ class SystemData {
   // Writes the payload crash-safe. 0 on success, else the file layer's code; the payload in
   // memory is kept either way and the player is told of the first failure of the session.
   int Save();
+  // For tools that play a story through without a game (the route explorer): from now on the
+  // payload lives in memory only and Save writes nothing (and reports success), so a replay scene
+  // reached on a route never rewrites anybody's v2_system.dat.
+  void KeepInMemory() { memoryOnly = true; }
 
   // Registers replay scene n (0..99) the first time it is reached: unlocks it, records the music
   // playing, the scenario position and the first 20 bytes of the live background name, and saves
@@ -133,6 +137,7 @@ class SystemData {
   bool IsRead(int m) const { return (Entry(system_data::kReadFlags, m) & 1) != 0; }
 
  private:
+  bool memoryOnly = false;
   void SetByte(const LayoutField& f, int v) { bytes[f.offset] = static_cast<std::uint8_t>(v); }
   std::int32_t Entry(const LayoutField& f, int n) const {
     return n < 0 ? 0 : Fields().Get32(f, static_cast<std::uint32_t>(n));

@@ -117,14 +117,18 @@ void ChoiceDisplay::Open(BlitSurface* back, const RECT* r, int n) {
   lastHovered = -3;
 }
 
+int ChoiceDisplay::LineY(int count, int index) {
+  int first = 0, step = 0;
+  Layout(std::min(count, kItemCount), first, step);
+  return first + index * step;
+}
+
 void ChoiceDisplay::AddChoice(int index, const ByteString& text) {
   if (index < 0 || index >= count) return;
   const int length = static_cast<int>(text.View().size());
   ChoiceItem& item = items[static_cast<std::size_t>(index)];
   item.x = (800 - 15 * length) / 2 - 10;
-  int first = 0, step = 0;
-  Layout(count, first, step);
-  item.y = first + index * step;
+  item.y = LineY(count, index);
   item.text.reset();
   item.text.reset(new (std::nothrow) ByteString(text));
   if (!item.text) {

@@ -62,6 +62,11 @@ class ChoiceDisplay final : public ChoiceService {
   static constexpr COLORREF kHoverColour = 0xFFFFFF;
   static constexpr RECT kCommandArea{60, 100, 700, 500};
 
+  // The y of line `index`'s text in a choice of `count` lines (count capped at six); its band
+  // and hit area start 21 pixels higher and are 71 high. Whoever clicks a line from outside (a
+  // route's input script) finds it here.
+  static int LineY(int count, int index);
+
   ChoiceDisplay() = default;
   ~ChoiceDisplay() override;
   ChoiceDisplay(const ChoiceDisplay&) = delete;
