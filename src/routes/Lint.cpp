@@ -18,7 +18,7 @@ namespace kestra::routes {
 namespace {
 
 std::string RouteNote(const RoutePath& path) {
-  return path.empty() ? std::string(" (on the way from the start, no decision)")
+  return path.empty() ? std::string(" (reached before any decision)")
                       : " (route " + PathValues(path) + ")";
 }
 
@@ -64,6 +64,9 @@ std::vector<Finding> CompileLogFindings(std::string_view log, const std::string&
     }
     const bool isWarning =
         text.starts_with(warning) || (text.starts_with(unusedBegin) && text.ends_with(unusedEnd));
+    // The severity says it already.
+    const std::string prefix = warning + " : ";
+    if (text.starts_with(prefix)) text.erase(0, prefix.size());
     out.push_back(Make(file, number, isWarning ? Severity::kWarning : Severity::kError,
                        TerminalText(ByteString(std::string_view(text)))));
   }
@@ -93,10 +96,11 @@ std::vector<Finding> RouteFindings(const RouteReport& r, const std::string& defi
     out.push_back(
         Make(src, n.line, Severity::kError, "the interpreter says: " + TerminalText(n.text)));
   for (const UnreachedMessage& m : r.unreachedMessages) {
-    std::string who = m.speaker.Empty() ? "" : TerminalText(m.speaker) + " ";
-    out.push_back(Make(src, m.line, Severity::kWarning,
-                       "message " + std::to_string(m.number) + " is shown on no route: " + who +
-                           "「" + TerminalText(PlainMessage(m.text)) + "」"));
+    const std::string text = TerminalText(PlainMessage(m.text));
+    out.push_back(
+        Make(src, m.line, Severity::kWarning,
+             "message " + std::to_string(m.number) + " is shown on no route: " +
+                 (m.speaker.Empty() ? "「" + text + "」" : TerminalText(m.speaker) + text)));
   }
   for (const UnreachedLabel& l : r.unreachedLabels)
     out.push_back(Make(src, l.line, Severity::kWarning,

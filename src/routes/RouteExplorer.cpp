@@ -141,6 +141,11 @@ void Explorer::Segment(std::int32_t from, std::int32_t option) {
       endingsMet.push_back({stop.ending, stop.position, stop.reason});
       return;
     }
+    // The movie switch and random draws branch before their command runs, in the state the wait
+    // before them left: the branch is a state of its own after that wait.
+    if (stop.kind == Stop::kBranch &&
+        (stop.branch.kind == BranchKind::kMovies || stop.branch.kind == BranchKind::kRandom))
+      key.b ^= 0xB4A2C40000ULL;
     const std::int32_t n = Meet(key, from, option);
     if (n < 0) return;  // met before: everything from here on is known
     if (stop.kind == Stop::kBranch) {
@@ -349,7 +354,7 @@ void Explorer::Report(RouteReport& r) {
       if (op == kOpFlagCg) cgCommands.try_emplace(static_cast<int>(first.value), pc);
       if (op == kOpVideoStart || op == kOpVideoStartAnime)
         sceneCommands.try_emplace(static_cast<int>(first.value), pc);
-      if (op == kOpCgFull && first.tag == kTagText) {
+      if (op == kOpCgFull && first.kind == Operand::Picture) {
         const ByteString name = text(first);
         for (int k = 0; k < files.define.CgNameCount(); ++k)
           if (files.define.CgName(k) == name) cgCommands.try_emplace(k, pc);

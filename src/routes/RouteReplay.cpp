@@ -146,9 +146,8 @@ std::string ReadingText(const Replay& replay, const std::string& source) {
     }
     const TimelineEvent& e = s.event;
     if (e.kind != TimelineEvent::kMessage) continue;
-    o << at(s.line) << ": ";
-    if (!e.speaker.Empty()) o << TerminalText(e.speaker) << " ";
-    o << "「" << TerminalText(e.text) << "」\n";
+    // A speaker's line carries its own brackets: "ミナ「…」".
+    o << at(s.line) << ": " << TerminalText(e.speaker) << TerminalText(e.text) << "\n";
   }
   o << at(replay.endLine) << ": [" << EndingKindName(replay.ending);
   if (!replay.reason.empty()) o << ": " << replay.reason;

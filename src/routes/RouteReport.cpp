@@ -193,8 +193,11 @@ std::string ReportText(const RouteReport& r) {
     o << "  " << At(src, l.line) << ": label " << TerminalText(l.name) << "\n";
   for (const UnreachedMessage& m : r.unreachedMessages) {
     o << "  " << At(src, m.line) << ": message " << m.number << " ";
-    if (!m.speaker.Empty()) o << TerminalText(m.speaker);
-    o << Quoted(m.text) << "\n";
+    if (m.speaker.Empty()) {
+      o << Quoted(m.text) << "\n";
+    } else {
+      o << TerminalText(m.speaker) << TerminalText(PlainMessage(m.text)) << "\n";
+    }
   }
 
   auto unlocks = [&](const char* title, const std::vector<UnlockReport>& list) {
