@@ -39,6 +39,14 @@ bool LeavesStateAlone(int op) {
          op == 183 || op == 184 || (op >= 230 && op <= 233);
 }
 
+// The commands whose operands the explorer reads before they run: the branches it makes and
+// the unlocks it notes.
+bool NeedsALook(int op) {
+  return op == kOpProgram || op == kOpFlagRand || op == kOpF2FRand || op == kOpFlagCg ||
+         op == kOpVideoStart || op == kOpVideoStartAnime || (op >= 36 && op <= 47) ||
+         (op >= 55 && op <= 60);
+}
+
 bool IsMoviesFlag(const DecodedOperand& op) {
   return op.kind == Operand::Flag && op.tag == kTagGlobal && op.value == kMoviesOffFlag;
 }
@@ -322,8 +330,11 @@ Stop StoryRunner::Advance(std::uint64_t commandLimit) {
                     " commands without waiting for the player";
       return stop;
     }
+    // Only the commands the explorer looks into are decoded here; the interpreter decodes
+    // every command itself.
+    const int opcode = pc < end ? bytes[pc] : 0;
     DecodedCommand decoded;
-    const bool known = pc < end && FindOpcode(bytes[pc]) && DecodeCommand(bytes, pc, end, decoded);
+    const bool known = NeedsALook(opcode) && DecodeCommand(bytes, pc, end, decoded);
     if (known && !runNext && ForkBefore(decoded, stop)) {
       stop.opcode = decoded.info->opcode;
       stop.branch.position = pc;
@@ -331,7 +342,6 @@ Stop StoryRunner::Advance(std::uint64_t commandLimit) {
       return stop;
     }
     runNext = false;
-    const int opcode = known ? decoded.info->opcode : (pc < end ? bytes[pc] : 0);
     if (pc < reached.size()) {
       reached[pc] = 1;
       if (joins[pc]) joined = true;

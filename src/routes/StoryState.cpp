@@ -55,26 +55,27 @@ struct Digest {
 };
 
 // Calls visit(word index, word) for every non-zero word of bytes[begin, end), numbering from
-// `first`. Eight bytes at a time: flag blocks are mostly zero.
+// `first`. Flag blocks are mostly zero, so 64 bytes are tested at once (the compiler turns the
+// OR of eight words into vector code) and only blocks with something in them are looked into.
 template <typename Visit>
 void NonZeroWords(const std::uint8_t* bytes, std::uint32_t begin, std::uint32_t end,
                   std::uint32_t first, Visit&& visit) {
-  std::uint32_t at = begin;
-  for (; at + 8 <= end; at += 8) {
-    std::uint64_t pair;
-    std::memcpy(&pair, bytes + at, 8);
-    if (pair == 0) continue;
-    for (std::uint32_t k = 0; k < 8; k += 4) {
+  auto each = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t at = from; at < to; at += 4) {
       std::uint32_t w;
-      std::memcpy(&w, bytes + at + k, 4);
-      if (w) visit(first + (at + k - begin) / 4, w);
+      std::memcpy(&w, bytes + at, 4);
+      if (w) visit(first + (at - begin) / 4, w);
     }
+  };
+  std::uint32_t at = begin;
+  for (; at + 64 <= end; at += 64) {
+    std::uint64_t q[8];
+    std::memcpy(q, bytes + at, 64);
+    std::uint64_t any = 0;
+    for (std::uint64_t v : q) any |= v;
+    if (any) each(at, at + 64);
   }
-  for (; at < end; at += 4) {
-    std::uint32_t w;
-    std::memcpy(&w, bytes + at, 4);
-    if (w) visit(first + (at - begin) / 4, w);
-  }
+  each(at, end);
 }
 
 template <typename Visit>
@@ -97,9 +98,22 @@ StateKey KeyOf(const StoryParts& p) {
   d.Add(depth);
   for (std::uint32_t i = 0; i < depth; ++i)
     d.Add(p.live->Fields().GetU(save_record::kGosubStack, i));
-  FlagWords(p, [&d](std::uint32_t index, std::uint32_t word) {
+  auto add = [&d](std::uint32_t index, std::uint32_t word) {
     d.Add((static_cast<std::uint64_t>(index) << 32) | word);
-  });
+  };
+  NonZeroWords(p.live->Data(), kRecordBegin, save_record::kNumericFlags.End(), 0, add);
+  NonZeroWords(p.system->Data(), kSystemBegin, kSystemEnd, kRecordWords, add);
+  // A string flag is read as the text up to its terminator, and every write zeroes the rest of
+  // its entry: those texts are all a story can tell apart in the string block, and far fewer
+  // bytes than the block (the digest is most of an explorer's time).
+  const std::uint8_t* strings = p.live->Data() + save_record::kStringFlags.offset;
+  const std::uint32_t stride = save_record::kStringFlags.stride;
+  for (std::uint32_t n = 0; n < save_record::kStringFlags.Count(); ++n) {
+    const char* text = reinterpret_cast<const char*>(strings + n * stride);
+    if (!*text) continue;
+    d.Add(0x5354520000000000ULL | n);
+    d.AddBytes(std::string_view(text, strnlen(text, stride)));
+  }
   const std::vector<EventRecord>& events = p.vm->Events();
   d.Add(events.size());
   for (const EventRecord& e : events)
