@@ -20,7 +20,7 @@ using namespace kestra::routes;
 
 std::string ReadSource(const std::string& relative) {
   std::vector<std::uint8_t> bytes;
-  LoadBytes(JoinPath(KESTRA_SOURCE_DIR, relative), bytes);
+  LoadBytes(JoinPath(KESTRA_SOURCE_DIR, relative), bytes, kMaxSourceBytes);
   return std::string(bytes.begin(), bytes.end());
 }
 

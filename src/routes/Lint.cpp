@@ -129,7 +129,8 @@ namespace {
 
 std::string ReadLog(const std::string& dir) {
   std::vector<std::uint8_t> bytes;
-  if (!LoadBytes(JoinPath(dir, kCompileLogName), bytes)) return {};
+  // The compilers cap their own log; a log larger than a source could be is not theirs.
+  if (Failed(LoadBytes(JoinPath(dir, kCompileLogName), bytes, kMaxSourceBytes))) return {};
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -101,27 +101,33 @@ bool LoadStoryFiles(const std::string& dir, StoryFiles& out, std::string* error)
   out = StoryFiles{};
   const std::string compiledPath = JoinPath(dir, std::string(kScenarioBaseName) + ".dat");
   std::vector<std::uint8_t> file;
-  if (!LoadBytes(compiledPath, file))
-    return fail(compiledPath + " cannot be read (compile the game first: kestra-tool compile)");
+  const FileResult read = LoadBytes(compiledPath, file, kMaxCompiledFileBytes);
+  if (read == FileResult::kOpenFailed && !DirectoryExists(compiledPath))
+    return fail(compiledPath + " not found (compile the game first: kestra-tool compile)");
+  if (Failed(read))
+    return fail(LoadFailure("compiled scenario", compiledPath, read, kMaxCompiledFileBytes));
   if (!UnscrambleBytes(file, out.scenario.commands))
-    return fail(compiledPath + " is not a compiled scenario");
+    return fail("compiled scenario " + compiledPath + " is not a compiled scenario");
   std::string why;
   if (!ReadScenarioTables(out.scenario.commands, out.scenario.tables, &why))
-    return fail(compiledPath + " is damaged: " + why);
+    return fail("compiled scenario " + compiledPath + " is damaged: " + why);
 
   std::vector<std::uint8_t> bytes;
-  if (LoadBytes(JoinPath(dir, kLineMapName), bytes)) out.scenario.lineMap = ReadLineMap(bytes);
+  if (Ok(LoadBytes(JoinPath(dir, kLineMapName), bytes, kMaxLineMapBytes)))
+    out.scenario.lineMap = ReadLineMap(bytes);
   out.IndexLines();
 
   std::vector<std::uint8_t> plain;
   bytes.clear();
-  if (LoadBytes(JoinPath(dir, std::string(kDefineBaseName) + ".dat"), bytes) &&
+  if (Ok(LoadBytes(JoinPath(dir, std::string(kDefineBaseName) + ".dat"), bytes,
+                   kMaxCompiledFileBytes)) &&
       UnscrambleBytes(bytes, plain)) {
     out.define.ReadRecords(plain, &out.aliases);
   }
 
   bytes.clear();
-  if (LoadBytes(JoinPath(dir, std::string(kScenarioBaseName) + ".txt"), bytes)) {
+  if (Ok(LoadBytes(JoinPath(dir, std::string(kScenarioBaseName) + ".txt"), bytes,
+                   kMaxSourceBytes))) {
     out.sourceLines = SplitSourceLines(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }

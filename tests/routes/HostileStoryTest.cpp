@@ -39,7 +39,7 @@ TEST(HostileStory, DamagedFilesAreRefusedWithAReason) {
   routes::StoryFiles files;
   std::string why;
   EXPECT_FALSE(routes::LoadStoryFiles(dir, files, &why));
-  EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+  EXPECT_NE(why.find("not found"), std::string::npos) << why;
 
   WriteFileBytes(dir + "/v2_sce.dat", "not a scenario at all");
   EXPECT_FALSE(routes::LoadStoryFiles(dir, files, &why));

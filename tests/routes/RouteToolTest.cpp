@@ -111,7 +111,7 @@ TEST(RouteTool, ReadsOneRouteAndRefusesAPathTheStoryDoesNotOffer) {
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
   }
   EXPECT_EQ(RunTool("routes --game " + ScratchDir("routes-empty"), &out), 1);
-  EXPECT_NE(out.find("cannot be read"), std::string::npos) << out;
+  EXPECT_NE(out.find("not found"), std::string::npos) << out;
 }
 
 // True when the stage above the message window shows `background` and nothing else.
