@@ -222,6 +222,20 @@ ByteString CgReplayDestination(const ByteString& token) {
                "同じ番号のローカルフラグ(f)に書き込まれます。 ---");
 }
 
+ByteString IfWithoutParentheses(const ByteString& left, const ByteString& op,
+                                const ByteString& right) {
+  ByteString condition("if ");
+  condition += left;
+  condition.AppendChar(' ');
+  condition += op;
+  condition.AppendChar(' ');
+  condition += right;
+  return Quote("WARNING : 「", condition,
+               "」を検索してください。　--- 拡張命令セットの「if」は条件を「(」「)」で囲んで"
+               "ください。囲まないと、条件の最初と最後の１文字が読み飛ばされ、意図と違う比較に"
+               "なります。 ---");
+}
+
 ByteString ByteOrderMark() {
   return Sjis(
       "WARNING : ファイルの先頭にUTF-8のBOMがあります。読み飛ばしました。"

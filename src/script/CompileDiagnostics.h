@@ -56,6 +56,8 @@ ByteString TooManyChoices();
 ByteString NotSupported(const ByteString& keyword);
 ByteString LiteralDestination(const ByteString& token);
 ByteString CgReplayDestination(const ByteString& token);
+ByteString IfWithoutParentheses(const ByteString& left, const ByteString& op,
+                                const ByteString& right);
 ByteString ByteOrderMark();
 ByteString CrOnlyLines();
 ByteString UnclosedQuote();

@@ -34,7 +34,12 @@ ScriptCompiler::Step ScriptCompiler::CompileIf() {
   ByteString op = Take().text;
   ByteString right = Take().text;
   if (headerSeen) {
-    // The extended form is "if (left op right)" with the parentheses on the outer tokens.
+    // The extended form is "if (left op right)" with the parentheses on the outer tokens. They
+    // are dropped unseen, so a condition written without them loses a real character at each
+    // end ("f101 == 7" compares flag 101 with 0): the author is told where.
+    const bool opened = left.Length() > 0 && left.CharAt(0) == '(';
+    const bool closed = right.Length() > 0 && right.CharAt(right.Length() - 1) == ')';
+    if (!opened || !closed) LogLine(diag::IfWithoutParentheses(left, op, right));
     if (left.Length() > 0) left.Mid(1, left.Length() - 1);
     if (right.Length() > 0) right.Truncate(right.Length() - 1);
   }

@@ -26,6 +26,9 @@ const char* kNumberTail =
     "」を検索してください。　--- "
     "数値を指定する所に、それ以外の文字が使用されている可能性があります。 ---";
 const char* kBadFlagTail = "」を検索してください。　--- フラグの指定に誤りがあります。 ---";
+const char* kIfTail =
+    "」を検索してください。　--- 拡張命令セットの「if」は条件を「(」「)」で囲んでください。"
+    "囲まないと、条件の最初と最後の１文字が読み飛ばされ、意図と違う比較になります。 ---";
 
 std::vector<DiagnosticCase> Cases() {
   return {
@@ -143,6 +146,18 @@ std::vector<DiagnosticCase> Cases() {
        {"「=<」を検索してください。　--- 比較演算子に誤りがあります。（==、!=、<、>、<=、>=）が使用"
         "できます。 ---(Line:1)"},
        CompileStatus::Failed},
+      // The extended set drops the first and last character of the condition, so without the
+      // parentheses "f101 == 7" compares flag 101 with 0: encoded as written, and told.
+      {"ExtendedIfWithoutParentheses",
+       X + "if f101 == 7\r\nendif\r\nif (f1 == 2\r\nendif\r\nif g3 >= f4)\r\nendif\r\n",
+       {std::string("WARNING : 「if f101 == 7") + kIfTail + "(Line:2)",
+        std::string("WARNING : 「if (f1 == 2") + kIfTail + "(Line:4)",
+        std::string("WARNING : 「if g3 >= f4)") + kIfTail + "(Line:6)"},
+       CompileStatus::Ok},
+      {"BaseAndParenthesisedIfsAreClean",
+       "if f1 == 7\r\nendif\r\n" + X + "if (f101 == 7)\r\nendif\r\nif (g3 >= f4)\r\nendif\r\n",
+       {},
+       CompileStatus::Ok},
       {"SingleEqualsOnlyInBaseSet",
        X + "if (f1 = 2)\r\nendif\r\n",
        {"「=」を検索してください。　--- 比較演算子に誤りがあります。（==、!=、<、>、<=、>=）が使用"
@@ -213,7 +228,7 @@ TEST_P(Diagnostics, LogHoldsTheExactText) {
   Compiled r = CompileUtf8(c.source);
   EXPECT_EQ(r.status, c.status) << r.reason;
   const bool footer = c.status == CompileStatus::Ok || c.status == CompileStatus::MissingLabel;
-  EXPECT_EQ(r.log, Joined(c.lines, footer));
+  EXPECT_EQ(r.log, c.lines.empty() ? std::string() : Joined(c.lines, footer));
   if (c.status == CompileStatus::Failed || c.status == CompileStatus::Fatal) {
     EXPECT_FALSE(r.reason.empty());
   }

@@ -243,6 +243,10 @@ std::vector<EncodingCase> Cases() {
        Bytes().u8(233).i32(0).i32(0).u8(100).u16(1).u8(233).i32(0).i32(1)},
       {"IfWithoutElse", "if f1 == 3\r\nSleep 1\r\nendif\r\n",
        Bytes().u8(37).u8(61).u16(1).i32(3).i32(27).u8(100).u16(1)},
+      // Without its parentheses the extended condition loses its first and last character:
+      // flag 101 (a bare number names a local flag) against the literal 0.
+      {"ExtendedIfWithoutParentheses", X + "if f101 == 7\r\nendif\r\n",
+       Bytes().u8(37).u8(61).u16(101).i32(0).i32(24)},
       {"IfBaseSingleEquals", "if f1 = g2\r\nendif\r\n",
        Bytes().u8(56).u8(61).u16(1).u8(62).u16(2).i32(23)},
       {"NestedIfElse",
