@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kEnterTransition = 20;
 constexpr int kFirstColumnX = 36;
-constexpr int kColumnStep = 345;
+constexpr int kLabelGap = 7;
+constexpr int kColumnStep = kLabelGap + MusicRoomScene::kLabelWidth;
 constexpr int kFirstRowY = 63;
 constexpr int kRowStep = 53;
 constexpr int kLabelRow = 600;

@@ -9,21 +9,24 @@ namespace kestra {
 class BlitSurface;
 
 // "p_music" holds the background in (0,0)-(800,600) and, below it, each track's label in three
-// forms, 338x37, label i in the row y = 600 + 37·i: normal at x = 0, highlighted (under the
-// pointer or the keyboard) at x = 338, playing at x = 676; the playing form wins when the playing
+// forms, 238x37, label i in the row y = 600 + 37·i: normal at x = 0, highlighted (under the
+// pointer or the keyboard) at x = 238, playing at x = 476; the playing form wins when the playing
 // track is also highlighted. Under the labels the stop button at (0, 1340) and the back button at
 // (182, 1340), 182x34 each, with their highlighted forms 34 pixels lower.
 //
-// The tracks stand where the design puts them, in three columns of 8, 8 and 4, 345 pixels apart,
-// so the third column lies mostly past the right edge of the screen: its labels begin with their
-// number, which stays in sight, and the arrow keys reach them like any other.
+// The tracks stand in three columns of 8, 8 and 4 on the rows the design gives (y = 63 + 53·row,
+// 37 high), the first column at x = 36. The design's labels are 338 wide and 345 apart, which
+// puts the third column at x = 726, reaching past the 800-pixel screen to 1064, where its titles
+// can be neither read nor pointed at. The columns are narrowed instead, 238 wide and 245 apart
+// (the design's 7-pixel gap), so all three fit with the first column's 36-pixel margin on each
+// side; the buttons keep their places.
 class MusicRoomScene final : public Scene {
  public:
   enum State { kFirstEntry = 0, kRoom = 3 };
   enum Area { kFirstTrack = 0, kBack = 20, kStop = 21 };
   static constexpr int kTracks = 20;
   static constexpr int kRows = 8;
-  static constexpr int kLabelWidth = 338;
+  static constexpr int kLabelWidth = 238;
   static constexpr int kLabelHeight = 37;
   static constexpr RECT kBackRect{590, 512, 772, 546};
   static constexpr RECT kStopRect{55, 512, 237, 546};

@@ -32,7 +32,7 @@ constexpr Sheet kSheets[] = {
     {"p_save", 800, 860},         {"p_load", 800, 860},       {"map_thumb", 120, 90},
     {"p_config_a", 800, 1098},    {"p_config_b", 800, 894},   {"p_window_a_sam", 40, 22},
     {"p_window_b_sam", 40, 22},   {"p_window_c_sam", 40, 22}, {"p_cg", 800, 934},
-    {"p_memory", 800, 934},       {"p_music", 1014, 1408},    {"p_map", 800, 1210},
+    {"p_memory", 800, 934},       {"p_music", 800, 1408},     {"p_map", 800, 1210},
     {"p_map_first", 800, 600},
 };
 

@@ -133,7 +133,7 @@ Canvas ThumbSheet(int sheet, int cells) {
 
 Canvas MusicSheet() {
   using M = MusicRoomScene;
-  Canvas c(3 * M::kLabelWidth, 1408, art::kMusicPage);
+  Canvas c(std::max(800, 3 * M::kLabelWidth), 1408, art::kMusicPage);
   for (int i = 0; i < M::kTracks; ++i) {
     const RECT r = M::TrackRect(i);
     c.Fill(r.left - 2, r.top - 2, r.right - r.left + 4, r.bottom - r.top + 4, art::kWell);

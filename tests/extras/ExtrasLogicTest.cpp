@@ -98,6 +98,42 @@ TEST(ExtrasKeyboard, ArrowsWalkTheGalleryAndReplayPagesThroughTheBackButton) {
   }
 }
 
+// Every track can be read and clicked: three columns of 8, 8 and 4 on the rows the room has
+// always had, the first where it always was, all inside the 800x600 screen, none overlapping
+// another or a button.
+TEST(MusicRoomLayout, EveryTrackAreaLiesOnTheScreenInThreeColumns) {
+  using M = MusicRoomScene;
+  std::vector<RECT> areas;
+  for (int i = 0; i < M::kTracks; ++i) {
+    const RECT r = M::TrackRect(i);
+    SCOPED_TRACE("track " + std::to_string(i));
+    EXPECT_EQ(r.right - r.left, M::kLabelWidth);
+    EXPECT_EQ(r.bottom - r.top, M::kLabelHeight);
+    EXPECT_EQ(r.top, 63 + 53 * (i % 8));
+    EXPECT_EQ(r.left, M::TrackRect(i / 8 * 8).left) << "a column is straight";
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_LE(r.bottom, M::kStopRect.top);
+    if (i >= 8) {
+      EXPECT_GT(r.left, M::TrackRect(i - 8).right) << "right of the column before";
+    }
+    areas.push_back(r);
+  }
+  EXPECT_EQ(M::TrackRect(0).left, 36);
+  // Wide enough for a number and a title.
+  EXPECT_GE(M::kLabelWidth, 200);
+  areas.push_back(M::kStopRect);
+  areas.push_back(M::kBackRect);
+  for (std::size_t a = 0; a < areas.size(); ++a) {
+    for (std::size_t b = a + 1; b < areas.size(); ++b) {
+      const RECT &p = areas[a], &q = areas[b];
+      const bool overlap =
+          p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+      EXPECT_FALSE(overlap) << "areas " << a << " and " << b;
+    }
+  }
+}
+
 TEST(ExtrasKeyboard, ArrowsWalkTheMusicRoomColumnsAndButtons) {
   using M = MusicRoomScene;
   struct Case {

@@ -82,5 +82,37 @@ TEST(MusicRoom, TracksPlayTheirMusicAndTheSameTrackTwiceChangesNothing) {
   EXPECT_FALSE(LabelPixel(run.Shot("title.png"), 0) == art::kLabel) << "Esc leaves";
 }
 
+// The third column is on the screen like the others: the pointer at the middle of a label there
+// lights it, and a click there plays its track.
+TEST(MusicRoom, TheThirdColumnTakesThePointerAndClicks) {
+  ASSERT_FALSE(MusicGame().empty());
+  auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  const POINT hovered = middle(M::TrackRect(18)), clickedAt = middle(M::TrackRect(16));
+  for (const POINT& p : {hovered, clickedAt}) {
+    ASSERT_TRUE(p.x >= 0 && p.x < 800 && p.y >= 0 && p.y < 600) << "off the screen at " << p.x;
+  }
+  Script s = ToTitleMenu();
+  s.After(100, ClickIn(TitleScene::ButtonRect(TitleScene::kMusicRoom))).After(1200, "move 5 5");
+  s.After(100, "move " + std::to_string(hovered.x) + " " + std::to_string(hovered.y))
+      .After(200, "shot hover.png");
+  s.After(100, ClickIn(M::TrackRect(16)));
+  const int clicked = s.t;
+  s.After(1500, "move 5 5").After(100, "shot playing.png").After(100, "quit");
+  const std::string wav = ScratchDir("music-column-audio") + "/run.wav";
+  ExtrasRun run =
+      RunExtras("music-column", MusicGame(), ScratchDir("music-column-saves"), s.text, wav);
+  ASSERT_EQ(run.code, 0) << run.output;
+  // The fixture's labels are plain colour with the track number near their left end.
+  const Picture hover = run.Shot("hover.png");
+  EXPECT_EQ(hover.At(hovered.x + 20, hovered.y), art::kLabelLit);
+  EXPECT_EQ(hover.At(clickedAt.x + 20, clickedAt.y), art::kLabel);
+  const Picture playing = run.Shot("playing.png");
+  EXPECT_EQ(playing.At(clickedAt.x + 20, clickedAt.y), art::kLabelPlaying);
+  Capture sound;
+  ASSERT_TRUE(sound.Load(wav));
+  EXPECT_NEAR(sound.Period(clicked + 300, clicked + 1500), TrackPeriod(17), 1.0)
+      << "track 16 plays music 17";
+}
+
 }  // namespace
 }  // namespace kestra::test

@@ -193,44 +193,55 @@ def memory():
 
 # ---- Music room ----
 
+# Three columns of 8, 8 and 4 tracks, 238 wide and 245 apart from x = 36, so the third column
+# ends at x = 764, inside the screen like the other two.
+TRACK_W, TRACK_H, TRACK_STEP = 238, 37, 245
+
+
+def track_at(i):
+    return 36 + TRACK_STEP * (i // 8), 63 + 53 * (i % 8)
+
+
 def track_label(img, i, state):
-    """Track i's label, 338x37: 0 normal, 1 hovered, 2 playing. The number sits in the first
-    70 pixels, which is all of the third column the 800-pixel screen shows."""
+    """Track i's label, 238x37: 0 normal, 1 hovered, 2 playing. A disc with the number, the
+    mark of the state, the Japanese title, and the English gloss at the right end."""
     jp, en = TRACKS[i + 1]
     face = [(30, 34, 72), (80, 90, 150), a.GOLD][state]
     edge = [(90, 100, 150), a.WHITE, a.WHITE][state]
     ink = [a.WHITE, a.WHITE, a.INK][state]
-    a.rounded(img, (0, 0, 338, 37), 6, face, edge, 2)
+    a.rounded(img, (0, 0, TRACK_W, TRACK_H), 6, face, edge, 2)
     d = ImageDraw.Draw(img)
     d.ellipse([6, 5, 33, 32], fill=[a.FACE, a.GOLD, a.INK][state])
     a.text(img, (19, 19), "%d" % (i + 1), 14, [a.WHITE, a.INK, a.GOLD][state], face="gothic",
            anchor="mm")
     mark = "♪" if state == 2 else ("▶" if state == 1 else "")
     if mark:
-        a.text(img, (52, 19), mark, 16, ink, face="gothic", anchor="mm")
-    size = a.fit_size(jp, 18, 190)
-    a.text(img, (70, 19), jp, size, ink, anchor="lm")
-    a.text(img, (326, 20), en, 11, [(150, 160, 200), a.GOLD, (110, 70, 40)][state],
+        a.text(img, (46, 19), mark, 14, ink, face="gothic", anchor="mm")
+    gloss_size = a.fit_size(en, 10, 80, "gothic")
+    gloss_w = a.text_size(en, gloss_size, "gothic")[0]
+    right = TRACK_W - 10
+    size = a.fit_size(jp, 17, right - gloss_w - 8 - 58)
+    a.text(img, (58, 19), jp, size, ink, anchor="lm")
+    a.text(img, (right, 20), en, gloss_size, [(150, 160, 200), a.GOLD, (110, 70, 40)][state],
            face="gothic", anchor="rm")
 
 
 def music():
-    """Track labels: track i at (338·state, 600 + 37i), states normal, hovered, playing
-    (the sheet is 1014 wide); stop and back buttons below them."""
-    width = 1014
-    clean = a.canvas(1100, 600)
+    """Track labels: track i at (238·state, 600 + 37i), states normal, hovered, playing; stop and
+    back buttons below them."""
+    clean = a.canvas(800, 600)
     a.page_background(clean, "音楽鑑賞", "MUSIC ROOM")
     a.text(clean, (760, 26), "曲を選ぶと再生します", 14, a.PALE, anchor="rm")
-    page = a.canvas(width, 600 + 37 * 20 + 68)
-    page.paste(clean.crop((0, 0, 800, 600)), (0, 0))
+    page = a.canvas(800, 600 + TRACK_H * 20 + 68)
+    page.paste(clean, (0, 0))
     for i in range(20):
-        x, y = 36 + 345 * (i // 8), 63 + 53 * (i % 8)
+        x, y = track_at(i)
+        row = 600 + TRACK_H * i
         for state in range(3):
-            s = sprite(clean, x, y, 338, 37, lambda im, st=state: track_label(im, i, st))
-            page.paste(s, (338 * state, 600 + 37 * i))
-        if x < 800:
-            page.paste(page.crop((0, 600 + 37 * i, min(338, 800 - x), 637 + 37 * i)), (x, y))
-    base = 600 + 37 * 20
+            s = sprite(clean, x, y, TRACK_W, TRACK_H, lambda im, st=state: track_label(im, i, st))
+            page.paste(s, (TRACK_W * state, row))
+        page.paste(page.crop((0, row, TRACK_W, row + TRACK_H)), (x, y))
+    base = 600 + TRACK_H * 20
     buttons(page, clean, [(BUTTON_LEFT, "停止", "STOP", (0, base), (0, base + 34)),
                           (BUTTON_RIGHT, "戻る", "BACK", (182, base), (182, base + 34))])
     return page
