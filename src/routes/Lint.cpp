@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "routes/MessageText.h"
 #include "routes/StoryFiles.h"
+#include "script/CommandDecoder.h"
 #include "script/CompileDiagnostics.h"
 #include "script/DefineTable.h"
 #include "script/GameCompile.h"
@@ -125,6 +126,45 @@ std::vector<Finding> RouteFindings(const RouteReport& r, const std::string& defi
   return out;
 }
 
+std::vector<Finding> SpeakerFindings(const StoryFiles& files) {
+  std::vector<Finding> out;
+  constexpr std::size_t kLongestName = 40;  // bytes: 20 double-byte characters
+  const std::string stop(Utf8ToSjis("。"));
+  const std::vector<std::uint8_t>& bytes = files.scenario.commands;
+  const ScenarioTables& tables = files.scenario.tables;
+  const std::uint32_t end = files.StreamEnd();
+  for (std::uint32_t pc = 12; pc < end;) {
+    DecodedCommand c;
+    if (!FindOpcode(bytes[pc]) || !DecodeCommand(bytes, pc, end, c)) {
+      ++pc;
+      continue;
+    }
+    pc += c.length;
+    const int op = c.info->opcode;
+    if (op != 230 && op != 231) continue;
+    const std::int64_t index = c.operands[op == 230 ? 1 : 0].value;
+    if (index < 0 || index >= static_cast<std::int64_t>(tables.texts.size())) continue;
+    const std::string_view name = tables.texts[static_cast<std::size_t>(index)].View();
+    bool lineBreak = false, fullStop = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const auto b = static_cast<unsigned char>(name[i]);
+      if (IsSjisLeadByte(b) && i + 1 < name.size()) {
+        fullStop = fullStop || name.substr(i, 2) == stop;
+        ++i;
+      } else if (b == '@' && i + 1 < name.size() && name[i + 1] == 'n') {
+        lineBreak = true;
+      }
+    }
+    if (!lineBreak && !fullStop && name.size() <= kLongestName) continue;
+    out.push_back(Make(files.sourceName, files.LineOf(c.offset), Severity::kWarning,
+                       "the speaker's name would be \"" +
+                           TerminalText(PlainMessage(ByteString(name))) +
+                           "\": the text before 「 or （ becomes the name; start the line with @! "
+                           "to show it all as narration"));
+  }
+  return out;
+}
+
 namespace {
 
 std::string ReadLog(const std::string& dir) {
@@ -187,6 +227,7 @@ LintResult LintGame(const std::string& dir, const ExploreOptions& options) {
       result.report = ExploreRoutes(files, assets, options);
       result.compiled = true;
       for (Finding& f : RouteFindings(result.report, defineName)) all.push_back(std::move(f));
+      for (Finding& f : SpeakerFindings(files)) all.push_back(std::move(f));
     }
   }
   std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {

@@ -9,6 +9,7 @@
 
 #include "routes/RouteExplorer.h"
 #include "routes/RouteReport.h"
+#include "routes/StoryFiles.h"
 
 namespace kestra::routes {
 
@@ -32,6 +33,12 @@ std::vector<Finding> CompileLogFindings(std::string_view log, const std::string&
 
 // What a route report says an author must look at.
 std::vector<Finding> RouteFindings(const RouteReport& report, const std::string& defineName);
+
+// Messages whose speaker is more likely a sentence: a message line is split at its first "「" or
+// "（", and what stands before becomes the name on the name plate. A name with a line break
+// ("@n") or a full stop, or longer than 20 double-byte characters, is a line that wanted "@!"
+// at its start (narration with a quotation in it).
+std::vector<Finding> SpeakerFindings(const StoryFiles& files);
 
 struct LintResult {
   std::vector<Finding> findings;  // ordered by file and line

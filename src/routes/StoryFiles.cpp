@@ -88,7 +88,13 @@ int StoryFiles::LabelLine(int label) const {
   const std::string_view name = t.labelNames[static_cast<std::size_t>(label)].View();
   const int last = std::min(commandLine, static_cast<int>(sourceLines.size()));
   for (int line = last; line >= 1 && line > commandLine - kLookBack; --line) {
-    if (HoldsToken(sourceLines[static_cast<std::size_t>(line - 1)].View(), name)) return line;
+    std::string_view text = sourceLines[static_cast<std::size_t>(line - 1)].View();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    const bool statement =
+        text.starts_with("$") ||
+        (text.size() >= 5 && (text[0] | 0x20) == 'l' && (text[1] | 0x20) == 'a' &&
+         (text[2] | 0x20) == 'b' && (text[3] | 0x20) == 'e' && (text[4] | 0x20) == 'l');
+    if (statement && HoldsToken(text, name)) return line;
   }
   return commandLine;
 }

@@ -91,6 +91,10 @@ TEST(RouteTool, ReadsOneRouteAndRefusesAPathTheStoryDoesNotOffer) {
             "v2_sce.txt:27: [event-dead-end]\n");
   ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --path 1 --read", &out), 0) << out;
   EXPECT_NE(out.find("v2_sce.txt:8: ミナ「ここで待ってる」\n"), std::string::npos) << out;
+  // From a label, as a new game that starts there.
+  ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --from ROOM --path 1 --read", &out), 0)
+      << out;
+  EXPECT_EQ(out.substr(0, out.find('\n')), "v2_sce.txt:16: 部屋に帰ってきた。") << out;
 
   struct Case {
     const char* args;
@@ -185,6 +189,7 @@ TEST(Lint, FindingsComeOneALineAndAnErrorFailsTheRun) {
                                                "Alias same f6\n"
                                                "CgBg bg_missing\n"
                                                "\"wnone001ミナ「声のない声」\"\n"
+                                               "\"手紙が届いた。@n「元気？」\"\n"
                                                "Goto end\n"
                                                "\"届かない\"\n"
                                                "Label end\n"
@@ -198,9 +203,10 @@ TEST(Lint, FindingsComeOneALineAndAnErrorFailsTheRun) {
            "any decision)\n",
            "v2_sce.txt:6: error: voice \"wnone001\" is not in the game folder (reached before any "
            "decision)\n",
-           "v2_sce.txt:8: warning: message 1 is shown on no route: 「届かない」\n",
+           "v2_sce.txt:7: warning: the speaker's name would be \"手紙が届いた。 / \"",
+           "v2_sce.txt:9: warning: message 2 is shown on no route: 「届かない」\n",
            "v2_define.txt: warning: CG 0 (ev_sea30) is unlocked on no route\n",
-           "lint: 2 errors, 12 warnings",
+           "lint: 2 errors, 13 warnings",
        }) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
