@@ -15,7 +15,8 @@ namespace {
 
 std::string Tool() { return KESTRA_TOOL_BIN; }
 
-// Two choices; three routes end the game, one waits in the room on areas it never declared.
+// Two choices and two event areas; four routes end the game, one waits in the room on areas it
+// never declared.
 const char kRoomStory[] =
     "KestraScript\n"
     "CompileLevel 1\n"
@@ -43,8 +44,18 @@ const char kRoomStory[] =
     "case \"窓の外を見る\"\n"
     "  \"窓の外は静かだ。\"\n"
     "  EventInit\n"
+    "  EventSet 100 60 200 200 1 0\n"
+    "  EventSet 500 60 200 200 2 0\n"
     "  EventStart\n"
-    "endselect\n";
+    "  FlagCheck f0 = 2 station\n"
+    "  EventInit\n"
+    "  EventStart\n"
+    "endselect\n"
+    "Label station\n"
+    "CgBg bg_station_d\n"
+    "Effect 20\n"
+    "\"駅へ戻った。\"\n"
+    "Program 0 0\n";
 
 const std::string& RoomGame() {
   static const std::string dir = DemoGameWithScenario("routes-room", kRoomStory);
@@ -60,14 +71,13 @@ TEST(RouteTool, ReportsEveryEndingAndWritesJson) {
   const std::string json = ScratchDir("routes-json") + "/report.json";
   std::string out;
   ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --json " + json, &out), 0) << out;
-  EXPECT_NE(out.find("Endings (4):"), std::string::npos) << out;
-  EXPECT_NE(out.find("v2_sce.txt:27: event areas with nothing to click"), std::string::npos) << out;
-  EXPECT_NE(
-      out.find(
-          "shortest: 2,3  choice 2 「部屋に帰る」 (line 6), choice 3 「窓の外を見る」 (line 17)"),
-      std::string::npos)
+  EXPECT_NE(out.find("Endings (5):"), std::string::npos) << out;
+  EXPECT_NE(out.find("v2_sce.txt:32: event areas with nothing to click"), std::string::npos) << out;
+  EXPECT_NE(out.find("shortest: 2,3,1  choice 2 「部屋に帰る」 (line 6), choice 3 「窓の外を見る」 "
+                     "(line 17), event area 1 (line 29)"),
+            std::string::npos)
       << out;
-  EXPECT_NE(out.find("Never reached: 0 of 6 messages"), std::string::npos) << out;
+  EXPECT_NE(out.find("Never reached: 0 of 7 messages"), std::string::npos) << out;
   std::string check;
   EXPECT_EQ(RunCommand("python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); "
                        "print(len(r[\"endings\"]), r[\"complete\"])' " +
@@ -75,20 +85,21 @@ TEST(RouteTool, ReportsEveryEndingAndWritesJson) {
                        &check),
             0)
       << check;
-  EXPECT_EQ(check, "4 True\n");
+  EXPECT_EQ(check, "5 True\n");
 }
 
 TEST(RouteTool, ReadsOneRouteAndRefusesAPathTheStoryDoesNotOffer) {
   ASSERT_FALSE(RoomGame().empty());
   std::string out;
-  ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --path 2,3 --read", &out), 0) << out;
+  ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --path 2,3,1 --read", &out), 0) << out;
   EXPECT_EQ(out,
             "v2_sce.txt:5: 駅に着いた。\n"
             "v2_sce.txt:6: [choice 2 「部屋に帰る」]\n"
             "v2_sce.txt:16: 部屋に帰ってきた。\n"
             "v2_sce.txt:17: [choice 3 「窓の外を見る」]\n"
             "v2_sce.txt:25: 窓の外は静かだ。\n"
-            "v2_sce.txt:27: [event-dead-end]\n");
+            "v2_sce.txt:29: [event 1]\n"
+            "v2_sce.txt:32: [event-dead-end]\n");
   ASSERT_EQ(RunTool("routes --game " + RoomGame() + " --path 1 --read", &out), 0) << out;
   EXPECT_NE(out.find("v2_sce.txt:8: ミナ「ここで待ってる」\n"), std::string::npos) << out;
   // From a label, as a new game that starts there.
@@ -103,7 +114,8 @@ TEST(RouteTool, ReadsOneRouteAndRefusesAPathTheStoryDoesNotOffer) {
   };
   const Case cases[] = {
       {"--path 3", 1, "offers 1, 2"},
-      {"--path 2,3,1", 1, "the story ends at line 27 after 2 of the path's 3 decisions"},
+      {"--path 2,3,1,1", 1, "the story ends at line 32 after 3 of the path's 4 decisions"},
+      {"--path 2,3", 1, "at line 29 the event offers 1, 2"},
       {"--path 2", 1, "the path ends before the story does: at line 17 the choice offers 1, 2, 3"},
       {"--path 2,x", 2, "--path takes numbers"},
       {"--read", 2, "give it with --path"},
@@ -141,8 +153,8 @@ TEST(RouteTool, TheInputScriptOfARoutePlaysItInTheEngine) {
     const Picture* lastStage;
     bool endOfGame;
   };
-  for (const Case c :
-       {Case{"2,3", &room, false}, Case{"2,2", &room, true}, Case{"1", &station, true}}) {
+  for (const Case c : {Case{"2,3,1", &room, false}, Case{"2,3,2", &station, true},
+                       Case{"2,2", &room, true}, Case{"1", &station, true}}) {
     const std::string dir = ScratchDir(std::string("routes-play-") + c.path);
     const std::string save = dir + "/save";
     std::filesystem::create_directories(save);
