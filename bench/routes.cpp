@@ -35,8 +35,8 @@ std::string Generated(int lines, int choices) {
   int message = 0;
   auto say = [&](int count) {
     for (int i = 0; i < count; ++i, ++message)
-      s += "\"wvoice" + std::to_string(message % 100) + "ミナ「台詞 " + std::to_string(message % 1000) +
-           "」\"\r\n";
+      s += "\"wvoice" + std::to_string(message % 100) + "ミナ「台詞 " +
+           std::to_string(message % 1000) + "」\"\r\n";
   };
   for (int c = 0; c < choices; ++c) {
     s += "Select (2)\r\ncase \"はい\"\r\n  FlagAdd f1 1\r\n";
