@@ -160,6 +160,7 @@ void GameApp::SetWait(std::uint16_t milliseconds) {
 
 void GameApp::Release() {
   commandLine.Clear();
+  startUpFinished = false;
   // Movie sound plays through the mixer and movie pictures through the window: both go first.
   moviePlayer.Shutdown(true);
   ShutdownGameSound();
@@ -198,6 +199,8 @@ int GameApp::Tick() {
   for (;;) {
     int started = currentScene;
     if (!GetScene(started)) return 0;
+    // Only the logo comes before the rest of the start-up is done.
+    if (started != ToInt(SceneId::kLogo)) FinishStartUp();
     // The index is read anew before every call: a step that switches scenes and asks to be
     // called again hands that call to the new scene.
     for (Scene* scene = GetScene(currentScene); scene; scene = GetScene(currentScene)) {
@@ -208,6 +211,12 @@ int GameApp::Tick() {
     Seams().MusicFollowUp();
     if (currentScene == started) return 1;
   }
+}
+
+void GameApp::FinishStartUp() {
+  if (startUpFinished) return;
+  startUpFinished = true;
+  Seams().FinishStartUp();
 }
 
 void GameApp::IdleUntil(std::uint32_t time) {

@@ -69,6 +69,8 @@ class GameApp final : public AppServices {
   // The main loop's scene step: runs the current scene until it yields, follows a switch within
   // the same pass. 0 when the current entry is empty (quit), else 1.
   int Tick();
+  // Does what start-up put off (ShellSeams::FinishStartUp), once.
+  void FinishStartUp();
 
   // Replaces one table entry (tests drive the table with their own scenes). Does not Reset it.
   void InstallScene(int id, std::unique_ptr<Scene> scene);
@@ -120,6 +122,7 @@ class GameApp final : public AppServices {
   void BuildSceneTable();
 
   std::optional<std::uint32_t> idleDeadline;
+  bool startUpFinished = false;
 
   std::unique_ptr<ScreenOutput> screenOutput;
 

@@ -9,7 +9,9 @@
 #include "app/ShellSeams.h"
 #include "app/StoryWarp.h"
 #include "app/WindowProc.h"
+#include "gfx/ScreenOutput.h"
 #include "platform/InstanceLock.h"
+#include "platform/PerfTrace.h"
 #include "platform/Platform.h"
 
 namespace kestra {
@@ -50,6 +52,8 @@ void RunMainLoop(Platform& platform) {
       DispatchMessage(WindowMessage{WM_DESTROY, 0, 0});
     }
     app.Tick();
+    // Once the first frame is on the screen, what start-up put off is done.
+    if (app.Output() && app.Output()->Presents() > 0) app.FinishStartUp();
     // A scene with nothing due for a while lets the wait sleep past the wake timer's ticks.
     platform.SetIdleUntil(app.IdleDeadline());
     if (platform.PeekMessage(message)) DispatchMessage(message);
@@ -82,12 +86,16 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
     std::fprintf(stderr, "kestra: the game window could not be opened\n");
     return 1;
   }
+  PerfTrace("startup window");
   // 8. The screen output in the desktop's colour depth.
   app.SetupScreen(GameApp::kScreenWidth, GameApp::kScreenHeight);
+  PerfTrace("startup screen");
   // 9. Voices and the sound device.
   seams.LocateVoicesAndStartSound(app);
+  PerfTrace("startup sound");
   // 10. The save store and the system data.
   seams.LoadSaveAndSystemData();
+  PerfTrace("startup saves");
   // 11. Full screen if the settings say so.
   if (seams.ScreenModeSetting() == 1) TheDisplayMode().EnterFullScreen(800, 600);
   // 12.
@@ -98,6 +106,7 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
   if (outcome != LoadOutcome::kGoOn) return ExitCodeFor(outcome);
   outcome = seams.LoadScenario(app.runMode);
   if (outcome != LoadOutcome::kGoOn) return ExitCodeFor(outcome);
+  PerfTrace("startup scenario");
   // 15. Overlay, screen effects, message window, transitions; the message window's style.
   seams.InitGameHud();
   seams.InitScreenEffects();
@@ -105,6 +114,7 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
   seams.InitTransitions();
   int style = seams.WindowStyleSetting();
   if (style >= 0 && style <= 4) seams.SetMessageWindowStyle(style);
+  PerfTrace("startup subsystems");
   // 16. Debug dialogs by run mode.
   if (app.runMode == 1 || app.runMode == 6) seams.OpenFlagWindow();
   if (app.runMode == 5 || app.runMode == 6) seams.OpenScenarioMonitor();
@@ -114,6 +124,7 @@ int GameMain(const ByteString& commandLine, const ByteString& programDir) {
   platform.SetTimer(kWakeTimerMs);
   // An author's --warp goes straight into the story, past the logo and the title.
   if (!app.warpLabel.Empty()) {
+    app.FinishStartUp();
     std::string error;
     if (!WarpToLabel(app.warpLabel, error)) {
       std::fprintf(stderr, "kestra: --warp: %s\n", error.c_str());

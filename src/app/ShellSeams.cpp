@@ -34,6 +34,14 @@ namespace {
 ShellSeams gDefaultSeams;
 ShellSeams* gSeams = &gDefaultSeams;
 
+// The message window's start, put off by InitMessageWindow until FinishStartUp, with the style
+// asked for meanwhile.
+struct PendingStart {
+  bool pending = false;
+  int style = 0;
+};
+PendingStart gMessageWindowStart;
+
 }  // namespace
 
 ShellSeams& Seams() { return *gSeams; }
@@ -293,7 +301,9 @@ void ShellSeams::InitMessageWindow() {
   hooks.dataDir = app.programDir;
   hooks.outputDepth = app.outputDepth;
   TheMessageWindow().SetHooks(std::move(hooks));
-  TheMessageWindow().Start();
+  // Decoding the window sheets and opening the fonts takes longer than everything else before
+  // the logo: Start waits for FinishStartUp.
+  gMessageWindowStart = PendingStart{true, 0};
   VmServices services = TheScriptVM().InstalledServices();
   services.message = &gMessageService;
   TheScriptVM().SetServices(services);
@@ -322,7 +332,20 @@ void ShellSeams::InitTransitions() {
 
 int ShellSeams::WindowStyleSetting() { return GlobalSystemData().WindowStyle(); }
 
-void ShellSeams::SetMessageWindowStyle(int style) { TheMessageWindow().SetStyle(style); }
+void ShellSeams::SetMessageWindowStyle(int style) {
+  if (gMessageWindowStart.pending) {
+    gMessageWindowStart.style = style;
+  } else {
+    TheMessageWindow().SetStyle(style);
+  }
+}
+
+void ShellSeams::FinishStartUp() {
+  if (!gMessageWindowStart.pending) return;
+  gMessageWindowStart.pending = false;
+  TheMessageWindow().Start();
+  TheMessageWindow().SetStyle(gMessageWindowStart.style);
+}
 
 // The debug dialogs' seams are in ShellSeamsDebug.cpp.
 
@@ -363,7 +386,10 @@ void ShellSeams::ReleaseScreenEffects() { TheScreenEffects().Release(); }
 
 void ShellSeams::ReleaseChoiceDisplay() { TheChoiceDisplay().Close(); }
 
-void ShellSeams::ReleaseMessageWindow() { TheMessageWindow().Release(); }
+void ShellSeams::ReleaseMessageWindow() {
+  gMessageWindowStart = PendingStart{};
+  TheMessageWindow().Release();
+}
 
 void ShellSeams::ReleaseScenario() { ReleaseStage(); }
 

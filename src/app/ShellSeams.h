@@ -43,6 +43,10 @@ class ShellSeams {
   virtual void InitTransitions();
   virtual int WindowStyleSetting();
   virtual void SetMessageWindowStyle(int style);
+  // What step 15 leaves for later so that the first frame shows sooner (the message window's
+  // sheets and fonts): done once the first frame is on the screen, or before any scene but the
+  // logo steps, whichever comes first. Does nothing the second time.
+  virtual void FinishStartUp();
   // Step 16: run modes 1 and 6 open the flag window, 5 and 6 the scenario monitor.
   virtual void OpenFlagWindow();
   virtual void OpenScenarioMonitor();

@@ -64,6 +64,12 @@ void BlitSurface::EndCopy(const CopyFrame& frame) {
   Unlock();
 }
 
+bool BlitSurface::ClearsBlankSurface(const RECT* rect) const {
+  if (!StillBlank() || !HasPixels()) return false;
+  return !rect ||
+         (rect->left <= 0 && rect->top <= 0 && rect->right >= Width() && rect->bottom >= Height());
+}
+
 BlitSurface::AreaFrame BlitSurface::BeginArea(const RECT* rect) {
   AreaFrame f;
   if (!PixelsReady()) {

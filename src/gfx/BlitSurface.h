@@ -97,6 +97,10 @@ class BlitSurface : public Surface {
     bool Empty() const { return area.right <= area.left || area.bottom <= area.top; }
   };
   AreaFrame BeginArea(const RECT* rect);
+  // True when filling `rect` with black would change nothing: the surface is still as Create
+  // left it and the rectangle covers all of it (so a spare picture cleared to black costs no
+  // memory until it is drawn on).
+  bool ClearsBlankSurface(const RECT* rect) const;
 
   // fn(destinationRow, sourceRow, maskRow, width, rowIndex) over the rows of a clipped copy.
   template <typename Pixel, typename Fn>

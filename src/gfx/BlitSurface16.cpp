@@ -40,6 +40,7 @@ BlitSurface16::BlitSurface16(StoreKind kind) : BlitSurface(kind, kPixelRgb555) {
 
 int BlitSurface16::FillRect(COLORREF color, const RECT* rect) {
   const Pixel c = ColorToRgb555(color);
+  if (c == 0 && ClearsBlankSurface(rect)) return 0;
   return AreaRows<Pixel>(rect, [&](Pixel* row, int l, int r) { std::fill(row + l, row + r, c); });
 }
 

@@ -53,6 +53,7 @@ int ColourRows(BlitSurface& surface, const RECT* rect, ColourKernel kernel, COLO
 }  // namespace
 
 int BlitSurface32::FillRect(COLORREF color, const RECT* rect) {
+  if (ColorToXrgb32(color) == 0 && ClearsBlankSurface(rect)) return 0;
   return ColourRows(*this, rect, ActiveKernels32().fill, color);
 }
 

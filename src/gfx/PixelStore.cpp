@@ -1,7 +1,8 @@
 // Heap and device-context pixel blocks of surfaces.
 #include "gfx/PixelStore.h"
 
-#include <new>
+#include <cstdint>
+#include <cstdlib>
 
 #include "gfx/PixelType.h"
 
@@ -22,13 +23,17 @@ std::int64_t BlockBytes(int pixelType, int width, int height) {
 bool PixelBlock::Allocate(std::size_t bytes) {
   Free();
   // At least one byte, so an empty picture still has a block and reads as "has pixels".
-  data = static_cast<std::uint8_t*>(
-      ::operator new[](bytes ? bytes : 1, kBlockAlignment, std::nothrow));
-  return data != nullptr;
+  const std::size_t alignment = static_cast<std::size_t>(kBlockAlignment);
+  raw = std::calloc(1, (bytes ? bytes : 1) + alignment);
+  if (!raw) return false;
+  const auto address = reinterpret_cast<std::uintptr_t>(raw);
+  data = reinterpret_cast<std::uint8_t*>((address + alignment) & ~(alignment - 1));
+  return true;
 }
 
 void PixelBlock::Free() {
-  if (data) ::operator delete[](data, kBlockAlignment);
+  std::free(raw);
+  raw = nullptr;
   data = nullptr;
 }
 

@@ -10,6 +10,8 @@
 namespace kestra {
 
 // Blocks are 64-byte aligned so the vector paths can use aligned rows when the stride allows.
+// They start out zeroed (black): the system hands large ones out as fresh pages, which take no
+// memory until something is drawn on them.
 class PixelBlock {
  public:
   PixelBlock() = default;
@@ -23,6 +25,7 @@ class PixelBlock {
   std::uint8_t* Data() const { return data; }
 
  private:
+  void* raw = nullptr;  // what the allocator gave, before alignment
   std::uint8_t* data = nullptr;
 };
 

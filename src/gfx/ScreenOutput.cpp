@@ -72,6 +72,7 @@ bool ScreenOutput::FindChanges(const RECT* rect) {
 
 void ScreenOutput::PresentView(const PixelView& view) {
   if (presented.empty()) return;
+  ++presentsSent;
   windowContext->PresentRects(view, presented.data(), static_cast<int>(presented.size()));
 }
 

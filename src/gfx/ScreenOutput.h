@@ -40,8 +40,10 @@ class ScreenOutput : public SurfaceList {
   // Something other than a present drew on the window inside `rect` (a movie): the next present
   // there sends the back surface's pixels whether or not they changed.
   void WindowOverdrawn(const RECT& rect) { tracker.Stale(rect); }
-  // The rectangles the last Present really sent (empty when nothing had changed).
+  // The rectangles the last Present really sent (empty when nothing had changed), and how many
+  // presents sent something since Init.
   const std::vector<RECT>& LastPresented() const { return presented; }
+  int Presents() const { return presentsSent; }
 
   int OutputMode() const { return outputMode; }
 
@@ -60,6 +62,7 @@ class ScreenOutput : public SurfaceList {
   int outputMode = 32;
   PresentTracker tracker;
   std::vector<RECT> presented;
+  int presentsSent = 0;
 };
 
 // Composes in XRGB32 and presents the back surface as it is.

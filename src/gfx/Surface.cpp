@@ -42,6 +42,7 @@ int Surface::Create(int newWidth, int newHeight) {
   pixelType = formatType;
   lastError = 0;
   MarkAllDrawn();
+  blank = true;
   return 0;
 }
 
@@ -55,6 +56,7 @@ int Surface::Destroy() {
   height = 0;
   lastError = 0;
   drawn = RECT{0, 0, 0, 0};
+  blank = false;
   return 0;
 }
 
@@ -90,6 +92,7 @@ void Surface::MarkDrawn(const RECT& area) {
   const RECT a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
                std::min(area.bottom, height)};
   if (a.right <= a.left || a.bottom <= a.top) return;
+  blank = false;
   if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) {
     drawn = a;
     return;

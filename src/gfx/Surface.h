@@ -89,8 +89,14 @@ class Surface {
   // (clipped to the surface). The screen output reads it off the back surface, so that a present
   // compares and sends only what can have changed.
   void MarkDrawn(const RECT& area);
-  void MarkAllDrawn() { drawn = RECT{0, 0, width, height}; }
+  void MarkAllDrawn() {
+    drawn = RECT{0, 0, width, height};
+    blank = false;
+  }
   RECT TakeDrawnArea();
+  // True from Create until anything draws: the pixels are then all 0 (black), as a new block
+  // comes, and clearing them to black again has nothing to do.
+  bool StillBlank() const { return blank; }
 
  private:
   friend class SurfaceList;
@@ -105,6 +111,7 @@ class Surface {
   int height = 0;
   int lastError = 0;
   RECT drawn{0, 0, 0, 0};
+  bool blank = false;
   StoreKind kind;
   int formatType;
   MemoryStore memoryStore;

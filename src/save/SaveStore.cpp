@@ -2,7 +2,10 @@
 #include "save/SaveStore.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace kestra {
 namespace {
@@ -17,10 +20,23 @@ bool LayerHoldsPicture(std::uint8_t kind) { return kind <= 9; }
 
 }  // namespace
 
+// A record of zero bytes is what SaveRecord() makes, and the records' copies and destructor are
+// trivial, so zeroed storage holds 100 empty slots as it is.
+static_assert(std::is_trivially_copyable_v<SaveRecord> &&
+              std::is_trivially_destructible_v<SaveRecord>);
+
+void SaveStore::SlotsDeleter::operator()(std::array<SaveRecord, kSaveSlotCount>* p) const {
+  std::free(p);
+}
+
 SaveStore::SaveStore()
-    : slots(std::make_unique<std::array<SaveRecord, kSaveSlotCount>>()),
+    : slots(static_cast<std::array<SaveRecord, kSaveSlotCount>*>(
+          std::calloc(1, sizeof(std::array<SaveRecord, kSaveSlotCount>)))),
       file(kSaveFileName, kSaveFilePayloadSize),
-      clock(GetLocalTime) {}
+      clock(GetLocalTime) {
+  // Without the memory there is no store at all: fail as make_unique did.
+  if (!slots) throw std::bad_alloc();
+}
 
 const SaveRecord* SaveStore::Slot(int slot) const {
   return ValidSlot(slot) ? &(*slots)[static_cast<std::size_t>(slot)] : nullptr;

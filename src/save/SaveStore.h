@@ -125,8 +125,12 @@ class SaveStore {
   std::uint8_t* SlotBytes() { return reinterpret_cast<std::uint8_t*>(slots->data()); }
 
   SaveRecord live;
-  // Heap-held: 3 MB is too much for the stack of whoever makes a store.
-  std::unique_ptr<std::array<SaveRecord, kSaveSlotCount>> slots;
+  // Heap-held: 3 MB is too much for the stack of whoever makes a store. The block comes zeroed
+  // from the system (calloc), so slots nobody reads or writes take no memory.
+  struct SlotsDeleter {
+    void operator()(std::array<SaveRecord, kSaveSlotCount>* p) const;
+  };
+  std::unique_ptr<std::array<SaveRecord, kSaveSlotCount>, SlotsDeleter> slots;
   ScrambledFile file;
   LocalClock clock;
   LoadHooks* hooks = nullptr;

@@ -40,6 +40,7 @@ void MessageWindow::DrawVoiceIcon(BlitSurface* target, int row, int highlighted)
 }
 
 void MessageWindow::OpenBacklog() {
+  LoadBacklogPictures();
   entryBeforeBacklog = laidOutEntry;
   typedBeforeBacklog = TypedCellCount();
   BlitSurface* back = DefaultTarget();

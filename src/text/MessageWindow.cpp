@@ -95,28 +95,44 @@ void MessageWindow::ReleaseSurface(BlitSurface*& s) {
   s = nullptr;
 }
 
-int MessageWindow::Start() {
-  Release();
-  for (int i = 0; i < kWindowStyles; ++i) {
+BlitSurface* MessageWindow::Sheet(int n) {
+  if (n < 0 || n >= kWindowStyles) return nullptr;
+  BlitSurface*& sheet = sheets[static_cast<std::size_t>(n)];
+  // A style's sheet is decoded when it is first drawn with: each is 2400 x 606, and a game
+  // shows one style at a time.
+  if (!sheet && started) {
     // A sheet that fails to load keeps this blank one; its panel then shows the stage alone.
-    sheets[i] = NewSurface(0, kSheetWidth, kSheetHeight, 0);
-    if (i < 3 && sheets[i] && hooks.loadPicture &&
-        hooks.loadPicture(sheets[i], ByteString(kSheetNames[i])) != 1) {
-      sheets[i]->Create(kSheetWidth, kSheetHeight);
-      sheets[i]->FillRect(0, nullptr);
+    sheet = NewSurface(0, kSheetWidth, kSheetHeight, 0);
+    if (n < 3 && sheet && hooks.loadPicture &&
+        hooks.loadPicture(sheet, ByteString(kSheetNames[n])) != 1) {
+      sheet->Create(kSheetWidth, kSheetHeight);
+      sheet->FillRect(0, nullptr);
     }
   }
+  return sheet;
+}
+
+bool MessageWindow::LoadBacklogPictures() {
+  if (!started) return false;
+  // The backlog's sheet and work picture wait for the backlog's first opening.
+  if (!logSheet) {
+    logSheet = NewSurface(0, 0, 0, 0);
+    if (logSheet &&
+        (!hooks.loadPicture || hooks.loadPicture(logSheet, ByteString("p_message_log")) != 1)) {
+      logSheet->Create(800, 1300);
+      logSheet->FillRect(0, nullptr);
+    }
+  }
+  if (!backlogWork) backlogWork = NewSurface(0, 800, 600, 0);
+  return logSheet && backlogWork;
+}
+
+int MessageWindow::Start() {
+  Release();
   const int windowWidth = windowRect.right - windowRect.left;
   const int windowHeight = windowRect.bottom - windowRect.top;
   savedBackground = NewSurface(0, windowWidth, windowHeight, 0);
   panel = NewSurface(0, windowWidth, windowHeight, 0);
-  logSheet = NewSurface(0, 0, 0, 0);
-  if (logSheet &&
-      (!hooks.loadPicture || hooks.loadPicture(logSheet, ByteString("p_message_log")) != 1)) {
-    logSheet->Create(800, 1300);
-    logSheet->FillRect(0, nullptr);
-  }
-  backlogWork = NewSurface(0, 800, 600, 0);
   const int textWidth = textRect.right - textRect.left;
   const int textHeight = textRect.bottom - textRect.top;
   glyphs.glyphSurface = NewSurface(1, textWidth, 3 * textHeight, glyphs.ClearColour());
@@ -131,9 +147,8 @@ int MessageWindow::Start() {
   glyphs.ResetRememberedColours();
   style = 0;
   started = true;
-  bool complete = savedBackground && panel && backlogWork && glyphs.glyphSurface &&
-                  glyphs.textSource && glyphs.shadowSource && logSheet;
-  for (BlitSurface* s : sheets) complete = complete && s;
+  const bool complete =
+      savedBackground && panel && glyphs.glyphSurface && glyphs.textSource && glyphs.shadowSource;
   return complete ? 1 : 0;
 }
 
@@ -233,7 +248,7 @@ void MessageWindow::SetStyle(int n) {
 }
 
 void MessageWindow::BuildPanel(Surface* stage) {
-  BlitSurface* sheet = sheets[style];
+  BlitSurface* sheet = Sheet(style);
   if (!panel || !savedBackground || !sheet) return;
   if (stage) {
     savedBackground->Blt(0, 0, stage, &windowRect);
@@ -517,7 +532,7 @@ void MessageWindow::ToggleWindow(BlitSurface* target) {
 void MessageWindow::DrawWindowButtons(BlitSurface* target, int hovered, int choiceActive) {
   if (!visible) return;
   if (!target) target = DefaultTarget();
-  BlitSurface* sheet = sheets[style];
+  BlitSurface* sheet = Sheet(style);
   if (!target || !sheet || !panel) return;
   const RECT strip{buttonRect.left, buttonRect.top - 420, buttonRect.right,
                    buttonRect.bottom - 420};

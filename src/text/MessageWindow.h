@@ -72,8 +72,9 @@ class MessageWindow {
   void SetHooks(MessageWindowHooks hooks);
   const MessageWindowHooks& Hooks() const { return hooks; }
 
-  // Makes the surfaces, loads the sheets and reads the font settings. 1 on success, 0 when the
-  // surfaces cannot be made (the window then draws nothing).
+  // Makes the surfaces and reads the font settings; the window styles' sheets and the backlog's
+  // are decoded when first drawn with. 1 on success, 0 when the surfaces cannot be made (the
+  // window then draws nothing).
   int Start();
   void Release();
   void SetStyle(int n);
@@ -189,6 +190,10 @@ class MessageWindow {
   TextBlock* BlockAfter(TextBlock* block);
   GlyphCell* CellAfter(GlyphCell* cell);
   BlitSurface* DefaultTarget() const;
+  // Style n's sheet, decoded the first time it is asked for (null before Start).
+  BlitSurface* Sheet(int n);
+  // The backlog's sheet and work picture, made the first time the backlog opens.
+  bool LoadBacklogPictures();
   BlitSurface* NewSurface(int kind, int width, int height, std::uint32_t fill);
   void ReleaseSurface(BlitSurface*& s);
   ByteString Convert(const ByteString& s) const;

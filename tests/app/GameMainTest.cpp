@@ -31,6 +31,8 @@ TEST_F(GameMainTest, StartUpAndTeardownRunInOrder) {
       "DerivePaths", "LocateGraphics", "LocateVoicesAndStartSound", "LoadSaveAndSystemData",
       "ScreenModeSetting", "LoadDefineFile 0", "LoadScenario 0", "InitGameHud", "InitScreenEffects",
       "InitMessageWindow", "InitTransitions", "WindowStyleSetting", "SetMessageWindowStyle 0",
+      // What start-up put off, once the logo's first frame is on the screen.
+      "FinishStartUp",
       // The main loop ends on WM_DESTROY from the close at 1000 ms.
       "StopMusic", "SaveSystemData", "ReleaseGameHud", "ReleaseScreenEffects",
       "ReleaseChoiceDisplay", "ReleaseMessageWindow", "ReleaseScenario", "ReleaseTransitions",
@@ -40,6 +42,21 @@ TEST_F(GameMainTest, StartUpAndTeardownRunInOrder) {
   EXPECT_EQ(TheGameApp().GetScene(0), nullptr) << "Release destroyed the scenes";
   EXPECT_GE(platform.TimeGetTime(), 1000u);
   EXPECT_GT(platform.Frame().PresentCount(), 0) << "the logo placeholder was shown";
+}
+
+TEST_F(GameMainTest, WhatStartUpPutsOffWaitsForTheFirstFrameOnTheScreen) {
+  struct Watching : test::RecordingSeams {
+    HeadlessPlatform* window = nullptr;
+    int presentsSeen = -1;
+    void FinishStartUp() override {
+      presentsSeen = window->Frame().PresentCount();
+      RecordingSeams::FinishStartUp();
+    }
+  } watching;
+  watching.window = &platform;
+  EXPECT_EQ(GameMain(ByteString(""), ByteString(".")), 0);
+  EXPECT_EQ(std::count(watching.calls.begin(), watching.calls.end(), "FinishStartUp"), 1);
+  EXPECT_GT(watching.presentsSeen, 0) << "the logo's frame came first";
 }
 
 TEST_F(GameMainTest, DebugRunModesOpenTheirDialogs) {

@@ -52,6 +52,7 @@ class RecordingSeams : public ShellSeams {
   void SetMessageWindowStyle(int style) override {
     calls.push_back("SetMessageWindowStyle " + std::to_string(style));
   }
+  void FinishStartUp() override { calls.push_back("FinishStartUp"); }
   void OpenFlagWindow() override { calls.push_back("OpenFlagWindow"); }
   void OpenScenarioMonitor() override { calls.push_back("OpenScenarioMonitor"); }
   void StopMusic() override { calls.push_back("StopMusic"); }

@@ -37,9 +37,20 @@ bool NearlySame(Surface& a, Surface& b, int tolerance) {
 
 using Panel = MsgWinTest;
 
-TEST_F(Panel, TheSheetsOfTheFirstThreeStylesAreLoaded) {
+TEST_F(Panel, EachSheetIsLoadedTheFirstTimeItsStyleOrTheBacklogIsDrawn) {
+  // Start decodes no sheet: a game shows one style at a time, and the backlog rarely.
+  EXPECT_TRUE(loaded.empty());
+  BlitSurface* back = out->BackSurface();
+  for (int style : {0, 2, 0, 3, 1, 4, 2}) {
+    w->SetStyle(style);
+    w->BuildPanel(back);
+  }
+  // Styles 3 and 4 have no picture of their own.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"p_message", "p_message3", "p_message2"}));
+  w->OpenBacklog();
+  w->OpenBacklog();
   EXPECT_EQ(loaded,
-            (std::vector<std::string>{"p_message", "p_message2", "p_message3", "p_message_log"}));
+            (std::vector<std::string>{"p_message", "p_message3", "p_message2", "p_message_log"}));
   EXPECT_EQ(w->glyphs.glyphSurface->Width(), 780);
   EXPECT_EQ(w->glyphs.glyphSurface->Height(), 405);
   EXPECT_EQ(w->savedBackground->Width(), 800);
